@@ -11,6 +11,12 @@ constexpr float kFeedbackLimit = 0.85f;
 // What the lines take in is soft-limited above this level, so that feedback saturates rather than clips.
 constexpr float kLineKnee = 0.8f;
 
+// The taps swing slowly by up to this many samples either way.
+constexpr float kModulationDepth = 2.2f;
+
+// The echoes' level, and the share of the reverb sent into the lines ("Reverb -> Delay").
+constexpr float kTapLevel = 0.78f, kReverbSend = 0.35f;
+
 float softLimitEcho(float v) noexcept
 {
     constexpr float s = 1.0f - kLineKnee;
@@ -100,6 +106,19 @@ VornDsp::EchoControls VornDsp::echoControls(const Advanced& advanced) noexcept
 void VornDsp::echoRun(int count, const EchoControls& k, const float* mono, const float* inR, const float* reverbL,
                       const float* reverbR, float* outL, float* outR) noexcept
 {
+    // Where both delays reach further back than the chunk, nothing the chunk writes is read within it: the taps of
+    // the whole chunk are read first, four samples at a time, and the lines written after the filters.
+    const float shortest = std::min(k.delayA, k.delayB) - kModulationDepth;
+    if (count > 1 && static_cast<size_t>(count) <= kEchoRun && count + 8 < static_cast<int>(echoLineL.size()) &&
+        shortest >= static_cast<float>(count + 2))
+        echoRunAhead(count, k, mono, inR, reverbL, reverbR, outL, outR);
+    else
+        echoRunSampleBySample(count, k, mono, inR, reverbL, reverbR, outL, outR);
+}
+
+void VornDsp::echoRunSampleBySample(int count, const EchoControls& k, const float* mono, const float* inR,
+                                    const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept
+{
     // The running state in locals for the loop: it is not stored and reloaded every sample.
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
@@ -114,7 +133,7 @@ void VornDsp::echoRun(int count, const EchoControls& k, const float* mono, const
         phase = phase + coeffs.echoLfoIncrement;
         if (phase > kTwoPi)
             phase = phase - kTwoPi;
-        const float mod = 2.2f * std::sin(phase);
+        const float mod = kModulationDepth * std::sin(phase);
 
         const auto write = static_cast<float>(w);
         const float tapL = linearRead(lineL, n, echoReadPosition(write, k.delayA, mod, length));
@@ -125,14 +144,14 @@ void VornDsp::echoRun(int count, const EchoControls& k, const float* mono, const
         const float fbL = feedbackL.processWith(k.cross ? cR : cL, coeffs.lp6500);
         const float fbR = feedbackR.processWith(k.cross ? cL : cR, coeffs.lp6500);
 
-        const float send = k.reverbSend ? 0.35f * (reverbL[j] + reverbR[j]) * 0.5f : 0.0f;
+        const float send = k.reverbSend ? kReverbSend * (reverbL[j] + reverbR[j]) * 0.5f : 0.0f;
 
         lineL[w] = softLimitEcho((mono[j] + send) + fbL * k.gainA);
         lineR[w] = softLimitEcho(((k.stereo ? inR[j] : mono[j]) + send) + fbR * k.gainB);
         w = w + 1 < n ? w + 1 : 0;
 
-        echoL = 0.78f * cL;
-        echoR = k.stereo ? 0.78f * cR : echoL;
+        echoL = kTapLevel * cL;
+        echoR = k.stereo ? kTapLevel * cR : echoL;
         outL[j] = echoL;
         outR[j] = echoR;
     }
@@ -144,6 +163,118 @@ void VornDsp::echoRun(int count, const EchoControls& k, const float* mono, const
     echoFeedbackR = feedbackR;
     echoOutL = echoL;
     echoOutR = echoR;
+}
+
+void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, const float* inR, const float* reverbL,
+                           const float* reverbR, float* outL, float* outR) noexcept
+{
+    float* lineL = echoLineL.data();
+    float* lineR = echoLineR.data();
+    const int n = static_cast<int>(echoLineL.size());
+    const int first = echoWrite;
+
+    // The modulation, sample by sample.
+    alignas(16) float mod[kEchoRun + 3];
+    float phase = echoLfoPhase;
+    for (int j = 0; j < count; ++j)
+    {
+        phase = phase + coeffs.echoLfoIncrement;
+        if (phase > kTwoPi)
+            phase = phase - kTwoPi;
+        mod[j] = kModulationDepth * std::sin(phase);
+    }
+    echoLfoPhase = phase;
+
+    // The taps, four samples at a time (lanes past the chunk read harmlessly and are not used).
+    alignas(16) float tapL[kEchoRun + 3], tapR[kEchoRun + 3];
+    const int rounded = (count + 3) & ~3;
+    for (int j = count; j < rounded; ++j)
+        mod[j] = mod[count - 1];
+    for (int j = 0; j < rounded; j += 4)
+    {
+        const Int4 index = splat(first + j) + Int4{0, 1, 2, 3};
+        const Float4 write = __builtin_convertvector(select(index >= splat(n), index - splat(n), index), Float4);
+        const Float4 modulation = load4(mod + j);
+        store4(tapL + j, echoTaps(lineL, n, write, k.delayA, modulation));
+        store4(tapR + j, echoTaps(lineR, n, write, k.delayB, modulation));
+    }
+
+    // The tap and feedback filters, sample by sample: the feedback each line takes in, in place of its taps.
+    auto tapFilterL = echoTapL, tapFilterR = echoTapR, feedbackL = echoFeedbackL, feedbackR = echoFeedbackR;
+    for (int j = 0; j < count; ++j)
+    {
+        const float cL = tapFilterL.processWith(tapL[j], coeffs.lp11800);
+        const float cR = tapFilterR.processWith(tapR[j], coeffs.lp11800);
+        outL[j] = cL;
+        outR[j] = cR;
+        tapL[j] = feedbackL.processWith(k.cross ? cR : cL, coeffs.lp6500);
+        tapR[j] = feedbackR.processWith(k.cross ? cL : cR, coeffs.lp6500);
+    }
+    echoTapL = tapFilterL;
+    echoTapR = tapFilterR;
+    echoFeedbackL = feedbackL;
+    echoFeedbackR = feedbackR;
+
+    // What the lines take in, four samples at a time, and the section's outputs.
+    const float* rightIn = k.stereo ? inR : mono;
+    alignas(16) float intoL[kEchoRun + 3], intoR[kEchoRun + 3];
+    for (int j = 0; j < count; j += 4)
+    {
+        const Float4 send =
+            k.reverbSend ? splat(kReverbSend) * (load4(reverbL + j) + load4(reverbR + j)) * splat(0.5f) : splat(0.0f);
+        const Float4 l = (load4(mono + j) + send) + load4(tapL + j) * splat(k.gainA);
+        const Float4 r = (load4(rightIn + j) + send) + load4(tapR + j) * splat(k.gainB);
+        store4(intoL + j, l);
+        store4(intoR + j, r);
+        const Float4 cL = load4(outL + j), cR = load4(outR + j);
+        store4(outL + j, splat(kTapLevel) * cL);
+        store4(outR + j, splat(kTapLevel) * (k.stereo ? cR : cL));
+        const Int4 magnitudeBits = splat(0x7fffffff);
+        // Magnitudes compare as their bit patterns do.
+        const Int4 knee = reinterpret_cast<Int4>(splat(kLineKnee));
+        const Int4 beyond =
+            ((reinterpret_cast<Int4>(l) & magnitudeBits) > knee) | ((reinterpret_cast<Int4>(r) & magnitudeBits) > knee);
+        if (anyLane(beyond))
+            for (int i = j; i < j + 4; ++i)
+            {
+                intoL[i] = softLimitEcho(intoL[i]);
+                intoR[i] = softLimitEcho(intoR[i]);
+            }
+    }
+    for (int j = 0, w = first; j < count; ++j)
+    {
+        lineL[w] = intoL[j];
+        lineR[w] = intoR[j];
+        w = w + 1 < n ? w + 1 : 0;
+    }
+    echoWrite = (first + count) % n;
+    echoOutL = outL[count - 1];
+    echoOutR = outR[count - 1];
+}
+
+VornDsp::Float4 VornDsp::echoTaps(const float* line, int n, Float4 write, float delay, Float4 mod) noexcept
+{
+    // echoReadPosition and linearRead lane by lane.
+    const auto length = static_cast<float>(n);
+    const Float4 modulated = splat(delay) - mod;
+    const Float4 position =
+        select(modulated < splat(1.0f), write - splat(1.0f),
+               select(modulated > splat(length), write - splat(length), (write - splat(delay)) + mod));
+    const Float4 size = splat(length);
+    if (allLanes((position > -size) & (position < size)))
+    {
+        const Float4 p = select(position < splat(0.0f), position + size, position);
+        const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
+        const Float4 t = p - __builtin_convertvector(whole, Float4);
+        const Int4 i = select(whole >= splat(n), whole - splat(n), whole);
+        const int i0 = i[0];
+        if (allLanes(i == splat(i0) + Int4{0, 1, 2, 3}) && i0 + 4 < n)
+            return load4(line + i0) * (splat(1.0f) - t) + load4(line + i0 + 1) * t;
+    }
+    Float4 value;
+    for (int lane = 0; lane < 4; ++lane)
+        value[lane] = linearRead(line, n, position[lane]);
+    return value;
 }
 
 } // namespace vorn

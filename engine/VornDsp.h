@@ -328,6 +328,15 @@ private:
     /** The two echo lines for count samples; reverbL/R are read only when the reverb is sent to them. */
     void echoRun(int count, const EchoControls& controls, const float* mono, const float* inR, const float* reverbL,
                  const float* reverbR, float* outL, float* outR) noexcept;
+    void echoRunSampleBySample(int count, const EchoControls& controls, const float* mono, const float* inR,
+                               const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept;
+    /** echoRun where both taps read further back than the chunk reaches (count at most kEchoRun): the taps first,
+        then the filters, then the writes. */
+    void echoRunAhead(int count, const EchoControls& controls, const float* mono, const float* inR,
+                      const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept;
+    /** The linear reads of four samples' taps a delay (modulated by mod) behind the write positions. */
+    static Float4 echoTaps(const float* line, int n, Float4 write, float delay, Float4 mod) noexcept;
+    static constexpr size_t kEchoRun = 64;
     void runTankInput(int count, const BlockControls& controls, const Advanced& advanced, float sendBefore) noexcept;
     void runTank(int count, const BlockControls& controls) noexcept;
     void runReverbOutput(int count, const BlockControls& controls) noexcept;
