@@ -23,6 +23,9 @@ class VornDspPrimitives
 public:
     static constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
 
+    /** The engine's noise and dither generator: s becomes s * kRandomMultiplier + kRandomIncrement (modulo 2^32). */
+    static constexpr juce::uint32 kRandomMultiplier = 1664525u, kRandomIncrement = 1013904223u;
+
     /** exp(-2*pi*fc/sampleRate), the coefficient of every one-pole filter of the engine. */
     static float onePoleCoefficient(float cutoffHz, float sampleRate) noexcept
     {
@@ -514,8 +517,34 @@ public:
     /** One step of the engine's 32-bit linear congruential generator: a value in [-1, 1). */
     static float nextRandom(juce::uint32& state) noexcept
     {
-        state = state * 1664525u + 1013904223u;
+        state = state * kRandomMultiplier + kRandomIncrement;
         return static_cast<float>(state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+    }
+
+    /** Eight successive draws of nextRandom as four pairs: the first of each pair in `first`, the second in
+        `second`, for stages that draw twice a sample. */
+    struct RandomPairs
+    {
+        Float4 first, second;
+    };
+
+    static RandomPairs nextRandomPairs(juce::uint32& state) noexcept
+    {
+        // A state s taken k steps on is s * m^k + c * (m^(k-1) + ... + 1), modulo 2^32.
+        constexpr juce::uint32 m1 = kRandomMultiplier, m2 = m1 * m1, m3 = m2 * m1, m4 = m3 * m1;
+        constexpr juce::uint32 c = kRandomIncrement;
+        const UInt4 one = UInt4{state, state, state, state} * UInt4{m1, m2, m3, m4} +
+                          UInt4{c, c * (m1 + 1u), c * (m2 + m1 + 1u), c * (m3 + m2 + m1 + 1u)};
+        const juce::uint32 c4 = c * (m3 + m2 + m1 + 1u);
+        const UInt4 two = one * UInt4{m4, m4, m4, m4} + UInt4{c4, c4, c4, c4};
+        state = two[3];
+        const auto draw = [](UInt4 states)
+        {
+            return __builtin_convertvector(reinterpret_cast<Int4>(states >> 8), Float4) * splat(1.0f / 8388608.0f) -
+                   splat(1.0f);
+        };
+        const Float4 a = draw(one), b = draw(two);
+        return {shuffle<0, 2, 4, 6>(a, b), shuffle<1, 3, 5, 7>(a, b)};
     }
 };
 

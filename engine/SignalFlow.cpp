@@ -76,25 +76,6 @@ void advancePhase(float& phase, float increment) noexcept
         phase = phase - VornDspPrimitives::kTwoPi;
 }
 
-/** The noise generator's step (nextRandom) taken one to four times, lane by lane, and four times in every lane:
-    a state s becomes s * multiplier + increment (modulo 2^32). */
-struct GeneratorSteps
-{
-    VornDsp::UInt4 multiplier, increment;
-};
-
-constexpr juce::uint32 kGeneratorMultiplier = 1664525u, kGeneratorIncrement = 1013904223u;
-constexpr juce::uint32 kMultiplier2 = kGeneratorMultiplier * kGeneratorMultiplier;
-constexpr juce::uint32 kMultiplier3 = kMultiplier2 * kGeneratorMultiplier;
-constexpr juce::uint32 kMultiplier4 = kMultiplier3 * kGeneratorMultiplier;
-const GeneratorSteps kGeneratorSteps{{kGeneratorMultiplier, kMultiplier2, kMultiplier3, kMultiplier4},
-                                     {kGeneratorIncrement, kGeneratorIncrement*(kGeneratorMultiplier + 1u),
-                                      kGeneratorIncrement*(kMultiplier2 + kGeneratorMultiplier + 1u),
-                                      kGeneratorIncrement*(kMultiplier3 + kMultiplier2 + kGeneratorMultiplier + 1u)}};
-const GeneratorSteps kGeneratorFourSteps{{kMultiplier4, kMultiplier4, kMultiplier4, kMultiplier4},
-                                         {kGeneratorSteps.increment[3], kGeneratorSteps.increment[3],
-                                          kGeneratorSteps.increment[3], kGeneratorSteps.increment[3]}};
-
 float softLimitOutput(float out) noexcept
 {
     constexpr float s = 1.0f - kOutputKnee;
@@ -330,22 +311,11 @@ void VornDsp::frontInputs(int count) noexcept
     for (int j = 0; j < rounded; j += 4)
         store4(chunk.mono.data() + j, (load4(chunk.inL.data() + j) + load4(chunk.inR.data() + j)) * splat(0.5f));
 
-    const auto draw = [](UInt4 states)
-    {
-        return __builtin_convertvector(reinterpret_cast<Int4>(states >> 8), Float4) * splat(1.0f / 8388608.0f) -
-               splat(1.0f);
-    };
     auto seed = noiseSeed;
-    UInt4 states = UInt4{seed, seed, seed, seed} * kGeneratorSteps.multiplier + kGeneratorSteps.increment;
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
-        const UInt4 first = states;
-        const UInt4 second = first * kGeneratorFourSteps.multiplier + kGeneratorFourSteps.increment;
-        states = second * kGeneratorFourSteps.multiplier + kGeneratorFourSteps.increment;
-        seed = second[3];
-        const Float4 a = draw(first), b = draw(second);
-        const Float4 u1 = shuffle<0, 2, 4, 6>(a, b), u2 = shuffle<1, 3, 5, 7>(a, b);
+        const auto [u1, u2] = nextRandomPairs(seed);
         const Float4 nm = (u1 + u2) * splat(0.5f);
         const Float4 ns = (u1 - u2) * splat(0.5f);
         store4(chunk.noiseL.data() + j, nm + splat(kNoiseSide) * ns);

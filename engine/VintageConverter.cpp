@@ -40,6 +40,25 @@ public:
         return shapedStep(std::floor(scaled));
     }
 
+    /** operator() of four values. */
+    VornDspPrimitives::Float4 operator()(VornDspPrimitives::Float4 scaled) const noexcept
+    {
+        using P = VornDspPrimitives;
+        const P::Float4 limit = P::splat(static_cast<float>(kSteps));
+        if (P::allLanes((scaled >= -limit) & (scaled < limit)))
+        {
+            // The floor as above, the comparison's all-ones (-1) taking the step down.
+            const P::Int4 truncated = __builtin_convertvector(scaled, P::Int4);
+            const P::Int4 k = truncated + (__builtin_convertvector(truncated, P::Float4) > scaled) + P::splat(kSteps);
+            return P::Float4{values[static_cast<size_t>(k[0])], values[static_cast<size_t>(k[1])],
+                             values[static_cast<size_t>(k[2])], values[static_cast<size_t>(k[3])]};
+        }
+        P::Float4 out;
+        for (int lane = 0; lane < 4; ++lane)
+            out[lane] = (*this)(scaled[lane]);
+        return out;
+    }
+
 private:
     std::unique_ptr<float[]> values;
 };
@@ -64,15 +83,14 @@ VornDsp::StereoPair VornDsp::processVintageConverter(float l, float r) noexcept
 
 void VornDsp::convertChunk(float* left, float* right, int count) noexcept
 {
-    // Four one-pole low-passes in series, the two channels in two lanes; then 16-bit truncation (towards minus
-    // infinity) with a slight curve, and about 1.15 steps of white dither from a generator that runs on for the
-    // engine's whole life, left then right.
+    // Four one-pole low-passes in series, the two channels in two lanes, sample by sample; then, four samples at a
+    // time, 16-bit truncation (towards minus infinity) with a slight curve, and about 1.15 steps of white dither
+    // from a generator that runs on for the engine's whole life, left then right.
     const auto& steps = shapedSteps();
     const Float4 c = splat(coeffs.converter);
     Float4 z[4];
     for (size_t s = 0; s < 4; ++s)
         z[s] = Float4{converterL[s], converterR[s], 0.0f, 0.0f};
-    auto seed = converterSeed;
     for (int j = 0; j < count; ++j)
     {
         Float4 x = Float4{left[j], right[j], 0.0f, 0.0f};
@@ -81,18 +99,31 @@ void VornDsp::convertChunk(float* left, float* right, int count) noexcept
             stage = stage + c * (x - stage);
             x = stage;
         }
-        const Float4 scaled = x * splat(32768.0f);
-        const float ditherL = 3.5e-5f * nextRandom(seed);
-        const float ditherR = 3.5e-5f * nextRandom(seed);
-        left[j] = steps(scaled[0]) + ditherL;
-        right[j] = steps(scaled[1]) + ditherR;
+        left[j] = x[0];
+        right[j] = x[1];
     }
-    converterSeed = seed;
     for (size_t s = 0; s < 4; ++s)
     {
         converterL[s] = z[s][0];
         converterR[s] = z[s][1];
     }
+
+    auto seed = converterSeed;
+    int j = 0;
+    for (; j + 4 <= count; j += 4)
+    {
+        const auto [ditherL, ditherR] = nextRandomPairs(seed);
+        store4(left + j, steps(load4(left + j) * splat(32768.0f)) + splat(3.5e-5f) * ditherL);
+        store4(right + j, steps(load4(right + j) * splat(32768.0f)) + splat(3.5e-5f) * ditherR);
+    }
+    for (; j < count; ++j)
+    {
+        const float ditherL = 3.5e-5f * nextRandom(seed);
+        const float ditherR = 3.5e-5f * nextRandom(seed);
+        left[j] = steps(left[j] * 32768.0f) + ditherL;
+        right[j] = steps(right[j] * 32768.0f) + ditherR;
+    }
+    converterSeed = seed;
 }
 
 } // namespace vorn
