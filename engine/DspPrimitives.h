@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/LaneMath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -361,10 +363,7 @@ public:
     static Int4 splat(int x) noexcept { return Int4{x, x, x, x}; }
 
     /** Lane by lane, mask ? a : b for a mask of comparison results (all bits set or none). */
-    static Float4 select(Int4 mask, Float4 a, Float4 b) noexcept
-    {
-        return reinterpret_cast<Float4>((reinterpret_cast<Int4>(a) & mask) | (reinterpret_cast<Int4>(b) & ~mask));
-    }
+    static Float4 select(Int4 mask, Float4 a, Float4 b) noexcept { return lanes::select(mask, a, b); }
 
     static Int4 select(Int4 mask, Int4 a, Int4 b) noexcept { return (a & mask) | (b & ~mask); }
 
@@ -436,15 +435,7 @@ public:
     /** fastSin in four lanes, with the same operations and so the same results. */
     static Float4 fastSin(Float4 x) noexcept
     {
-        const Float4 turns = (x * splat(0.15915494f) + splat(12582912.0f)) - splat(12582912.0f);
-        Float4 r = (x - turns * splat(6.28125f)) - turns * splat(1.9353072e-3f);
-        r = select(r > splat(1.57079633f), splat(3.14159265f) - r, r);
-        r = select(r < splat(-1.57079633f), splat(-3.14159265f) - r, r);
-        const Float4 r2 = r * r;
-        const Float4 p = splat(-1.6666667e-1f) +
-                         r2 * (splat(8.3333338e-3f) +
-                               r2 * (splat(-1.9841270e-4f) + r2 * (splat(2.7557319e-6f) + r2 * splat(-2.5052108e-8f))));
-        return r + r * r2 * p;
+        return lanes::fastSin(x);
     }
 
     /** sin(x) within 3e-7 of the library sine, without branches so that several lanes vectorise. Used for slow
@@ -468,40 +459,21 @@ public:
         return r + r * r2 * p;
     }
 
-    /** tanh(x) within a few units in the last place at a fraction of the library's cost: a [7/6] Pade
-        approximant below 1, the exponential form above; four lanes at a time, without branches. */
+    /** tanh(x) within a few units in the last place, four lanes at a time (lanes::fastTanh). */
     static Float4 fastTanh(Float4 x) noexcept
     {
-        const Float4 a = select(x < splat(0.0f), -x, x);
-        const Float4 x2 = x * x;
-        const Float4 near = x * (splat(135135.0f) + x2 * (splat(17325.0f) + x2 * (splat(378.0f) + x2))) /
-                            (splat(135135.0f) + x2 * (splat(62370.0f) + x2 * (splat(3150.0f) + x2 * splat(28.0f))));
-        // Beyond 10 the result is 1 in single precision: the exponential need not grow further.
-        const Float4 e = expOfSmall(splat(2.0f) * select(a < splat(10.0f), a, splat(10.0f)));
-        const Float4 magnitude = splat(1.0f) - splat(2.0f) / (e + splat(1.0f));
-        const Float4 far = select(x < splat(0.0f), -magnitude, magnitude);
-        return select(a < splat(1.0f), near, far);
+        return lanes::fastTanh(x);
+    }
+
+    /** exp(y) for 0 <= y <= 20, four lanes at a time (lanes::expOfSmall). */
+    static Float4 expOfSmall(Float4 y) noexcept
+    {
+        return lanes::expOfSmall(y);
     }
 
     static float fastTanh(float x) noexcept
     {
         return fastTanh(splat(x))[0];
-    }
-
-    /** exp(y) for 0 <= y <= 20, within about one unit in the last place: 2^k times a polynomial of the rest. */
-    static Float4 expOfSmall(Float4 y) noexcept
-    {
-        const Float4 k = (y * splat(1.44269504f) + splat(12582912.0f)) - splat(12582912.0f);
-        const Float4 r = (y - k * splat(0.693145751953125f)) - k * splat(1.42860677e-6f); // ln 2 in two parts
-        Float4 p = splat(1.0f / 720.0f);
-        p = p * r + splat(1.0f / 120.0f);
-        p = p * r + splat(1.0f / 24.0f);
-        p = p * r + splat(1.0f / 6.0f);
-        p = p * r + splat(0.5f);
-        p = p * r + splat(1.0f);
-        p = p * r + splat(1.0f);
-        const Int4 exponent = (__builtin_convertvector(k, Int4) + splat(127)) << 23;
-        return p * reinterpret_cast<Float4>(exponent);
     }
 
     /** The tank's soft limit of a sample about to be written: beyond +-0.92 it bends towards +-1.1. */

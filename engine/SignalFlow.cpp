@@ -85,6 +85,48 @@ float softLimitOutput(float out) noexcept
         out = -kOutputKnee + s * std::tanh((out + kOutputKnee) / s);
     return out;
 }
+
+// The front's modulation, four or eight samples at a time (the same operations lane by lane).
+
+/** Wander and drift alike: two sines of unrelated rates, the first the stronger, of the phases at phaseA/B. */
+template <class F>
+VORN_LANES_INLINE F oscillatorPair(const float* phaseA, const float* phaseB) noexcept
+{
+    return lanes::splat<F>(kFirstSine) * lanes::fastSin(lanes::load<F>(phaseA)) +
+           lanes::splat<F>(kSecondSine) * lanes::fastSin(lanes::load<F>(phaseB));
+}
+
+/** The wander of `rounded` samples (a multiple of the width) from its oscillators' phases. */
+template <class F>
+VORN_LANES_INLINE void wanderOf(const float* phaseA, const float* phaseB, float* wander, int rounded) noexcept
+{
+    for (int j = 0; j < rounded; j += lanes::kWidth<F>)
+        lanes::store(wander + j,
+                     lanes::splat<F>(1.0f) + lanes::splat<F>(kWanderDepth) * oscillatorPair<F>(phaseA + j, phaseB + j));
+}
+
+/** The drift oscillators' increments, which follow the wander. */
+template <class F>
+VORN_LANES_INLINE void driftIncrementsOf(const float* wander, float driftRate, float sr, float* incrementA,
+                                         float* incrementB, int rounded) noexcept
+{
+    for (int j = 0; j < rounded; j += lanes::kWidth<F>)
+    {
+        const F r2 = lanes::load<F>(wander + j) * lanes::splat<F>(driftRate);
+        lanes::store(incrementA + j, lanes::splat<F>(VornDspPrimitives::kTwoPi) * r2 / lanes::splat<F>(sr));
+        lanes::store(incrementB + j,
+                     lanes::splat<F>(VornDspPrimitives::kTwoPi * kDriftSecondSine) * r2 / lanes::splat<F>(sr));
+    }
+}
+
+/** The drift of `rounded` samples from its oscillators' phases. */
+template <class F>
+VORN_LANES_INLINE void driftOf(const float* phaseA, const float* phaseB, float* drift, int rounded) noexcept
+{
+    for (int j = 0; j < rounded; j += lanes::kWidth<F>)
+        lanes::store(drift + j, oscillatorPair<F>(phaseA + j, phaseB + j));
+}
+
 } // namespace
 
 float VornDsp::bandlimit(float x) noexcept
@@ -251,19 +293,12 @@ void VornDsp::runChunk(int count, const BlockControls& k, const Parameters& para
     runMix(count, k, advanced);
 }
 
-VornDsp::Float4 VornDsp::oscillatorPair(int j) const noexcept
-{
-    // Wander and drift alike: two sines of unrelated rates, the first the stronger, of the phases in
-    // chunk.phaseA/B, four samples from j.
-    return splat(kFirstSine) * fastSin(load4(chunk.phaseA.data() + j)) +
-           splat(kSecondSine) * fastSin(load4(chunk.phaseB.data() + j));
-}
-
 void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanced) noexcept
 {
     // Modulation, wander: a very slow variation of every modulation rate. The phases advance sample by sample;
-    // their sines then go four samples at a time (the same operations lane by lane).
-    const int rounded = (count + 3) & ~3;
+    // their sines then go four samples at a time, or eight with AVX2 (the same operations lane by lane).
+    const bool wide = wideLanes;
+    const int rounded = wide ? (count + 7) & ~7 : (count + 3) & ~3;
     auto wander = wanderPhase; // in registers for the loop
     for (int j = 0; j < count; ++j)
     {
@@ -273,17 +308,20 @@ void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanc
         chunk.phaseB[j] = wander[1];
     }
     wanderPhase = wander;
-    for (int j = 0; j < rounded; j += 4)
-        store4(chunk.wander.data() + j, splat(1.0f) + splat(kWanderDepth) * oscillatorPair(j));
+    lanes::inLanes(wide,
+                   [&](auto* width) VORN_LANE_BODY {
+                       wanderOf<lanes::LanesOf<decltype(width)>>(chunk.phaseA.data(), chunk.phaseB.data(),
+                                                                 chunk.wander.data(), rounded);
+                   });
 
     // Modulation, drift: the oscillators behind detune and the stereo stages, their rate following the wander:
-    // the increments four samples at a time, then the phases sample by sample.
-    for (int j = 0; j < rounded; j += 4)
-    {
-        const Float4 r2 = load4(chunk.wander.data() + j) * splat(k.driftRate);
-        store4(chunk.phaseA.data() + j, splat(kTwoPi) * r2 / splat(k.sr));
-        store4(chunk.phaseB.data() + j, splat(kTwoPi * kDriftSecondSine) * r2 / splat(k.sr));
-    }
+    // the increments several samples at a time, then the phases sample by sample.
+    lanes::inLanes(wide,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       driftIncrementsOf<lanes::LanesOf<decltype(width)>>(
+                           chunk.wander.data(), k.driftRate, k.sr, chunk.phaseA.data(), chunk.phaseB.data(), rounded);
+                   });
     auto drift = driftPhase;
     for (int j = 0; j < count; ++j)
     {
@@ -293,8 +331,11 @@ void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanc
         chunk.phaseB[j] = drift[1];
     }
     driftPhase = drift;
-    for (int j = 0; j < rounded; j += 4)
-        store4(chunk.drift.data() + j, oscillatorPair(j));
+    lanes::inLanes(wide,
+                   [&](auto* width) VORN_LANE_BODY {
+                       driftOf<lanes::LanesOf<decltype(width)>>(chunk.phaseA.data(), chunk.phaseB.data(),
+                                                                chunk.drift.data(), rounded);
+                   });
 
     frontInputs(count);
     frontRecursions(count, k, advanced);

@@ -5,30 +5,79 @@ namespace vorn
 
 namespace
 {
+using Float4 = VornDspPrimitives::Float4;
+using lanes::select;
+using lanes::splat;
+
 /** juce::jlimit(-1, 1, v), lane by lane. */
-VornDspPrimitives::Float4 clampUnit(VornDspPrimitives::Float4 v) noexcept
+template <class F>
+VORN_LANES_INLINE F clampUnit(F v) noexcept
 {
-    using P = VornDspPrimitives;
-    return P::select(v < P::splat(-1.0f), P::splat(-1.0f), P::select(P::splat(1.0f) < v, P::splat(1.0f), v));
+    return select(v < splat<F>(-1.0f), splat<F>(-1.0f), select(splat<F>(1.0f) < v, splat<F>(1.0f), v));
 }
 
-using Float4 = VornDspPrimitives::Float4;
-
-/** The same number in every lane of T (a float, or four lanes). */
+/** The same number in every lane of T (a float, or a vector of lanes). */
 template <typename T>
-T all(float x) noexcept
+VORN_LANES_INLINE T all(float x) noexcept
 {
     if constexpr (std::is_same_v<T, float>)
         return x;
     else
-        return VornDspPrimitives::splat(x);
+        return splat<T>(x);
+}
+
+/** What the stereo stages take from the drift oscillators (lfo): the rotation's cosine and sine, and the Blumlein
+    stage's sine. The rotation stays within 0.2 radians; its cosine as 1 - 2 sin^2(angle/2) keeps full precision
+    near 1. */
+template <class F>
+VORN_LANES_INLINE void stereoSinesOf(float dep, float blumlein, F lfo, F& cosAngle, F& sinAngle,
+                                     F& blumleinSine) noexcept
+{
+    const F angle = splat<F>(dep) * (splat<F>(0.16f) + splat<F>(0.035f) * lfo);
+    const F halfSine = lanes::fastSin(angle * splat<F>(0.5f));
+    cosAngle = splat<F>(1.0f) - splat<F>(2.0f) * (halfSine * halfSine);
+    sinAngle = lanes::fastSin(angle);
+    blumleinSine = lanes::fastSin(splat<F>(0.12f + 0.18f * blumlein) + splat<F>(0.018f) * lfo);
+}
+
+/** Stereo depth's output: mid and side back to left and right, scaled by the depth's gain and limited. */
+template <class F>
+VORN_LANES_INLINE void depthOutputOf(F mid, F side, float gain, F& l, F& r) noexcept
+{
+    const F g = splat<F>(gain);
+    l = clampUnit(g * (mid + side));
+    r = clampUnit(g * (mid - side));
+}
+
+/** The psycho-Blumlein stage after its diffusers and filters: the band-limited difference (band) added to the side
+    with the sine v, and the side saturated against the mid (it may not outgrow the mid, plus a small floor). */
+template <class F>
+VORN_LANES_INLINE void blumleinSaturateOf(F mid, F side, F band, float c, F v, F& midOut, F& sideOut) noexcept
+{
+    const F sideIn = side * splat<F>(1.0f + 0.08f * c) + splat<F>(0.45f + 0.35f * c) * (v * band);
+    midOut = splat<F>(1.0f + 0.018f * c) * mid;
+    const F magnitude = select(midOut < splat<F>(0.0f), -midOut, midOut);
+    const F wv = magnitude * splat<F>(1.25f + 0.55f * c) + splat<F>(0.018f);
+    sideOut = wv * lanes::fastTanh(sideIn / wv);
+}
+
+/** Headspace's output: the side saturated against the mid again, then back to left and right, limited. */
+template <class F>
+VORN_LANES_INLINE void headspaceOutputOf(F mid, F side, float m, F& l, F& r) noexcept
+{
+    const F k = splat<F>(1.0f + 0.08f * m);
+    const F magnitude = select(mid < splat<F>(0.0f), -mid, mid);
+    const F wv = magnitude * splat<F>(1.35f + 0.5f * m) + splat<F>(0.018f);
+    const F s2 = wv * lanes::fastTanh(side / wv);
+    l = clampUnit((mid + s2) / k);
+    r = clampUnit((mid - s2) / k);
 }
 
 /** Stereo depth after its lines and filters: the rotated, widened mid and side, from the input (l, r), the filtered
     cross taps (hA, hB) and the high-passed inputs (yL, yR). Floats, or four samples at a time. */
 template <typename T>
-void depthArithmetic(T l, T r, T hA, T hB, T yL, T yR, T cosAngle, T sinAngle, float dep, T& midOut,
-                     T& sideOut) noexcept
+VORN_LANES_INLINE void depthArithmetic(T l, T r, T hA, T hB, T yL, T yR, T cosAngle, T sinAngle, float dep, T& midOut,
+                                       T& sideOut) noexcept
 {
     const T mid = (l + r) * all<T>(0.5f);
     const T side = (l - r) * all<T>(0.5f);
@@ -47,8 +96,8 @@ void depthArithmetic(T l, T r, T hA, T hB, T yL, T yR, T cosAngle, T sinAngle, f
 /** Headspace after its lines and filters: the mid and the side before saturation, from the input (l, r), the short
     taps (ls, rs), the filtered long taps (pA, pB, qA, qB) and the high-passed inputs (zL, zR). */
 template <typename T>
-void headspaceArithmetic(T l, T r, T ls, T rs, T pA, T pB, T qA, T qB, T zL, T zR, float amount, T& midOut,
-                         T& sideOut) noexcept
+VORN_LANES_INLINE void headspaceArithmetic(T l, T r, T ls, T rs, T pA, T pB, T qA, T qB, T zL, T zR, float amount,
+                                           T& midOut, T& sideOut) noexcept
 {
     const T m = all<T>(amount);
     const T mid = (l + r) * all<T>(0.5f);
@@ -127,13 +176,8 @@ VornDsp::StereoControls VornDsp::stereoControls(float amount, float blend, float
 
 VornDsp::StereoSines VornDsp::stereoSines(const StereoControls& s, Float4 lfo) noexcept
 {
-    // The rotation stays within 0.2 radians; its cosine as 1 - 2 sin^2(angle/2) keeps full precision near 1.
-    const Float4 angle = splat(s.dep) * (splat(0.16f) + splat(0.035f) * lfo);
-    const Float4 halfSine = fastSin(angle * splat(0.5f));
     StereoSines r;
-    r.cosAngle = splat(1.0f) - splat(2.0f) * (halfSine * halfSine);
-    r.sinAngle = fastSin(angle);
-    r.blumlein = fastSin(splat(0.12f + 0.18f * s.blumlein) + splat(0.018f) * lfo);
+    stereoSinesOf(s.dep, s.blumlein, lfo, r.cosAngle, r.sinAngle, r.blumlein);
     return r;
 }
 
@@ -194,8 +238,9 @@ VornDsp::StereoPair VornDsp::firstLanes(const Pair4& p) noexcept
 
 inline VornDsp::Pair4 VornDsp::depthOutput(Float4 mid, Float4 side, const StereoControls& s) noexcept
 {
-    const Float4 g = splat(s.depthGain);
-    return {clampUnit(g * (mid + side)), clampUnit(g * (mid - side))};
+    Pair4 out;
+    depthOutputOf(mid, side, s.depthGain, out.a, out.b);
+    return out;
 }
 
 VornDsp::StereoPair VornDsp::blumleinWith(float mid, float side, const StereoControls& s, float v) noexcept
@@ -218,14 +263,9 @@ inline float VornDsp::blumleinBand(BlumleinState& state, float diffusedA, float 
 inline VornDsp::Pair4 VornDsp::blumleinSaturate(Float4 mid, Float4 side, Float4 band, const StereoControls& s,
                                                 Float4 v) noexcept
 {
-    const float c = s.blumlein;
-    const Float4 sideIn = side * splat(1.0f + 0.08f * c) + splat(0.45f + 0.35f * c) * (v * band);
-    const Float4 midOut = splat(1.0f + 0.018f * c) * mid;
-
-    // The side may not outgrow the mid (plus a small floor).
-    const Float4 magnitude = select(midOut < splat(0.0f), -midOut, midOut);
-    const Float4 wv = magnitude * splat(1.25f + 0.55f * c) + splat(0.018f);
-    return {midOut, wv * fastTanh(sideIn / wv)};
+    Pair4 out;
+    blumleinSaturateOf(mid, side, band, s.blumlein, v, out.a, out.b);
+    return out;
 }
 
 void VornDsp::blumleinOfChunk(int count, const StereoControls& s) noexcept
@@ -241,13 +281,21 @@ void VornDsp::blumleinOfChunk(int count, const StereoControls& s) noexcept
     for (int j = 0; j < count; ++j)
         chunk.blumleinBand[j] = blumleinBand(filters, chunk.diffusedA[j], chunk.diffusedB[j]);
     blumleinFilters = filters;
-    for (int j = 0; j < count; j += 4)
-    {
-        const auto out = blumleinSaturate(load4(chunk.mid.data() + j), load4(chunk.side.data() + j),
-                                          load4(chunk.blumleinBand.data() + j), s, load4(chunk.blumleinSin.data() + j));
-        store4(chunk.mid.data() + j, out.a);
-        store4(chunk.side.data() + j, out.b);
-    }
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+                       {
+                           F mid, side;
+                           blumleinSaturateOf(lanes::load<F>(chunk.mid.data() + j),
+                                              lanes::load<F>(chunk.side.data() + j),
+                                              lanes::load<F>(chunk.blumleinBand.data() + j), s.blumlein,
+                                              lanes::load<F>(chunk.blumleinSin.data() + j), mid, side);
+                           lanes::store(chunk.mid.data() + j, mid);
+                           lanes::store(chunk.side.data() + j, side);
+                       }
+                   });
 }
 
 VornDsp::StereoPair VornDsp::headspaceWith(float l, float r, const StereoControls& s) noexcept
@@ -288,41 +336,59 @@ inline VornDsp::StereoPair VornDsp::headspaceMidSide(HeadspaceState& state, floa
 
 inline VornDsp::Pair4 VornDsp::headspaceOutput(Float4 mid, Float4 side, const StereoControls& s) noexcept
 {
-    const float m = s.headspace;
-    const Float4 k = splat(1.0f + 0.08f * m);
-    const Float4 magnitude = select(mid < splat(0.0f), -mid, mid);
-    const Float4 wv = magnitude * splat(1.35f + 0.5f * m) + splat(0.018f);
-    const Float4 s2 = wv * fastTanh(side / wv);
-    return {clampUnit((mid + s2) / k), clampUnit((mid - s2) / k)};
+    Pair4 out;
+    headspaceOutputOf(mid, side, s.headspace, out.a, out.b);
+    return out;
 }
 
 void VornDsp::stereoStagesOfChunk(int count, const StereoControls& stereo) noexcept
 {
     // Stage by stage over the chunk: the reverb in chunk.reverbL/R, its stereo-staged form back in the same place.
     // The rotation and the Blumlein sine follow the drift oscillators alone.
-    for (int j = 0; j < count; j += 4)
-    {
-        const auto sines = stereoSines(stereo, load4(chunk.drift.data() + j));
-        store4(chunk.cosAngle.data() + j, sines.cosAngle);
-        store4(chunk.sinAngle.data() + j, sines.sinAngle);
-        store4(chunk.blumleinSin.data() + j, sines.blumlein);
-    }
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+                       {
+                           F cosAngle, sinAngle, blumleinSine;
+                           stereoSinesOf(stereo.dep, stereo.blumlein, lanes::load<F>(chunk.drift.data() + j), cosAngle,
+                                         sinAngle, blumleinSine);
+                           lanes::store(chunk.cosAngle.data() + j, cosAngle);
+                           lanes::store(chunk.sinAngle.data() + j, sinAngle);
+                           lanes::store(chunk.blumleinSin.data() + j, blumleinSine);
+                       }
+                   });
 
     depthOfChunk(count, stereo);
     blumleinOfChunk(count, stereo);
-    for (int j = 0; j < count; j += 4)
-    {
-        const auto out = depthOutput(load4(chunk.mid.data() + j), load4(chunk.side.data() + j), stereo);
-        store4(chunk.reverbL.data() + j, out.a);
-        store4(chunk.reverbR.data() + j, out.b);
-    }
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+                       {
+                           F l, r;
+                           depthOutputOf(lanes::load<F>(chunk.mid.data() + j), lanes::load<F>(chunk.side.data() + j),
+                                         stereo.depthGain, l, r);
+                           lanes::store(chunk.reverbL.data() + j, l);
+                           lanes::store(chunk.reverbR.data() + j, r);
+                       }
+                   });
     headspaceOfChunk(count, stereo);
-    for (int j = 0; j < count; j += 4)
-    {
-        const auto out = headspaceOutput(load4(chunk.mid.data() + j), load4(chunk.side.data() + j), stereo);
-        store4(chunk.reverbL.data() + j, out.a);
-        store4(chunk.reverbR.data() + j, out.b);
-    }
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+                       {
+                           F l, r;
+                           headspaceOutputOf(lanes::load<F>(chunk.mid.data() + j),
+                                             lanes::load<F>(chunk.side.data() + j), stereo.headspace, l, r);
+                           lanes::store(chunk.reverbL.data() + j, l);
+                           lanes::store(chunk.reverbR.data() + j, r);
+                       }
+                   });
 }
 
 void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
@@ -373,15 +439,22 @@ void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
     }
     depthState = state;
 
-    for (int j = 0; j < count; j += 4)
-    {
-        Float4 mid, side;
-        depthArithmetic(load4(chunk.reverbL.data() + j), load4(chunk.reverbR.data() + j), load4(tapA + j),
-                        load4(tapB + j), load4(chunk.highL.data() + j), load4(chunk.highR.data() + j),
-                        load4(chunk.cosAngle.data() + j), load4(chunk.sinAngle.data() + j), s.dep, mid, side);
-        store4(chunk.mid.data() + j, mid);
-        store4(chunk.side.data() + j, side);
-    }
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       using lanes::load;
+                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+                       {
+                           F mid, side;
+                           depthArithmetic(load<F>(chunk.reverbL.data() + j), load<F>(chunk.reverbR.data() + j),
+                                           load<F>(tapA + j), load<F>(tapB + j), load<F>(chunk.highL.data() + j),
+                                           load<F>(chunk.highR.data() + j), load<F>(chunk.cosAngle.data() + j),
+                                           load<F>(chunk.sinAngle.data() + j), s.dep, mid, side);
+                           lanes::store(chunk.mid.data() + j, mid);
+                           lanes::store(chunk.side.data() + j, side);
+                       }
+                   });
 }
 
 void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
@@ -446,15 +519,23 @@ void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
     }
     headState = state;
 
-    for (int j = 0; j < count; j += 4)
-    {
-        Float4 mid, side;
-        headspaceArithmetic(load4(chunk.reverbL.data() + j), load4(chunk.reverbR.data() + j), load4(shortL + j),
-                            load4(shortR + j), load4(lowA + j), load4(lowB + j), load4(longR + j), load4(longL + j),
-                            load4(chunk.highL.data() + j), load4(chunk.highR.data() + j), s.headspace, mid, side);
-        store4(chunk.mid.data() + j, mid);
-        store4(chunk.side.data() + j, side);
-    }
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       using lanes::load;
+                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+                       {
+                           F mid, side;
+                           headspaceArithmetic(load<F>(chunk.reverbL.data() + j), load<F>(chunk.reverbR.data() + j),
+                                               load<F>(shortL + j), load<F>(shortR + j), load<F>(lowA + j),
+                                               load<F>(lowB + j), load<F>(longR + j), load<F>(longL + j),
+                                               load<F>(chunk.highL.data() + j), load<F>(chunk.highR.data() + j),
+                                               s.headspace, mid, side);
+                           lanes::store(chunk.mid.data() + j, mid);
+                           lanes::store(chunk.side.data() + j, side);
+                       }
+                   });
 }
 
 } // namespace vorn

@@ -305,7 +305,6 @@ private:
     void frontInputs(int count) noexcept;
     void frontRecursions(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
     void frontOutputs(int count, const BlockControls& controls) noexcept;
-    Float4 oscillatorPair(int j) const noexcept;
     void switchEchoOff() noexcept;
     void earlyReflectionsOfChunk(int count, int index, float level) noexcept;
 
