@@ -162,30 +162,118 @@ int VornDsp::earlyReflectionsChunkLimit(int index) const noexcept
     return erPatterns[patternForIndex(index)].chunkLimit;
 }
 
+namespace
+{
+/** Where a tap d samples back reads for a chunk whose count samples were written at first, first + 1, ...: with the
+    fraction t of the first sample's read position, it is t for every sample, each reading one index further from
+    `index` on, so long as the positions (write index - d, before any wrapping) lie in one binade of the floats and no
+    read needs wrapping. Then adding a whole number of samples moves a position by whole steps of that binade and
+    changes neither its rounding nor its fraction. */
+bool readsAtOneFraction(float d, int first, int count, int n, int& index, float& t) noexcept
+{
+    const float p = static_cast<float>(first) - d;
+    const float last = static_cast<float>(first + count - 1) - d;
+    if (!(p > 0.0f) || first + count > n)
+        return false;
+    const auto exponentOf = [](float x)
+    {
+        juce::uint32 bits = 0;
+        std::memcpy(&bits, &x, sizeof bits);
+        return bits >> 23;
+    };
+    index = static_cast<int>(p);                                     // p is positive: truncation is the floor
+    if (exponentOf(p) != exponentOf(last) || index + count + 8 >= n) // eight lanes may read past the chunk
+        return false;
+    t = p - static_cast<float>(index);
+    return true;
+}
+} // namespace
+
 void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcept
 {
     const auto& pattern = erPatterns[patternForIndex(index)];
     const float* line = predelayLine.data();
     const int n = static_cast<int>(predelayLine.size());
+    float* left = chunk.earlyL.data();
+    float* right = chunk.earlyR.data();
+    const float k = withinRange<parameterIndex("earlyLevel")>(level) * kReflectionsGain;
 
-    // The write index as it stood after each sample of the chunk was written (the last one is the current one);
-    // lanes past the end of the chunk repeat the last and are not used.
+    // Where every tap reads at one fraction throughout the chunk (as it does but for a few chunks in a thousand),
+    // the taps' sums build up in registers, several samples at a time, tap by tap in order.
+    const int first = indexBehind(predelayWrite, (count - 1) % n, n); // the write index after the first sample
+    struct OneFraction
+    {
+        int from;
+        float t;
+    };
+    std::array<OneFraction, 16> reads;
+    bool allAtOneFraction = true;
+    for (int i = 0; i < pattern.count && allAtOneFraction; ++i)
+    {
+        auto& read = reads[static_cast<size_t>(i)];
+        allAtOneFraction =
+            readsAtOneFraction(pattern.delaySamples[static_cast<size_t>(i)], first, count, n, read.from, read.t);
+    }
+    if (allAtOneFraction)
+    {
+        lanes::inLanes(wideLanes,
+                       [&](auto* width) VORN_LANE_BODY
+                       {
+                           using F = lanes::LanesOf<decltype(width)>;
+                           using lanes::load;
+                           using lanes::splat;
+                           struct TapLanes
+                           {
+                               F gain, t, rest, cosPan, sinPan;
+                               const float* older;
+                           };
+                           std::array<TapLanes, 16> taps;
+                           const int tapCount = pattern.count;
+                           for (int i = 0; i < tapCount; ++i)
+                           {
+                               const auto tap = static_cast<size_t>(i);
+                               const F t = splat<F>(reads[tap].t);
+                               taps[tap] = {splat<F>(pattern.gain[tap]),
+                                            t,
+                                            splat<F>(1.0f) - t,
+                                            splat<F>(pattern.cosPan[tap]),
+                                            splat<F>(pattern.sinPan[tap]),
+                                            line + reads[tap].from};
+                           }
+                           for (int j = 0; j < count; j += lanes::kWidth<F>)
+                           {
+                               F l = splat<F>(0.0f), r = splat<F>(0.0f);
+                               for (int i = 0; i < tapCount; ++i)
+                               {
+                                   const auto& tap = taps[static_cast<size_t>(i)];
+                                   const F v = tap.gain *
+                                               (load<F>(tap.older + j) * tap.rest + load<F>(tap.older + j + 1) * tap.t);
+                                   l = l + v * tap.cosPan;
+                                   r = r + v * tap.sinPan;
+                               }
+                               lanes::store(left + j, splat<F>(k) * l);
+                               lanes::store(right + j, splat<F>(k) * r);
+                           }
+                       });
+        return;
+    }
+
+    // Otherwise each read of a tap is located on its own, from the write index as it stood after each sample of the
+    // chunk was written (the last one is the current one); lanes past the end of the chunk repeat the last.
     alignas(32) std::array<float, Chunk::kLength> write;
     const int rounded = (count + 7) & ~7;
     for (int j = 0; j < rounded; ++j)
         write[static_cast<size_t>(j)] =
             static_cast<float>(indexBehind(predelayWrite, std::max(count - 1 - j, 0) % n, n));
-
-    float* left = chunk.earlyL.data();
-    float* right = chunk.earlyR.data();
     std::fill_n(left, rounded, 0.0f);
     std::fill_n(right, rounded, 0.0f);
-    if (wideLanes)
-        earlyTapsWide(pattern, line, n, write.data(), rounded, left, right);
-    else
-        earlyTaps(pattern, line, n, write.data(), rounded, left, right);
-
-    const float k = withinRange<parameterIndex("earlyLevel")>(level) * kReflectionsGain;
+    for (int i = 0; i < pattern.count; ++i)
+    {
+        if (wideLanes)
+            earlyTapsWide(pattern, i, line, n, write.data(), rounded, left, right);
+        else
+            earlyTaps(pattern, i, line, n, write.data(), rounded, left, right);
+    }
     for (int j = 0; j < count; ++j)
     {
         left[j] = k * left[j];
@@ -193,43 +281,40 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
     }
 }
 
-void VornDsp::earlyTaps(const ErPatternAtRate& pattern, const float* line, int n, const float* write, int rounded,
-                        float* left, float* right) noexcept
+void VornDsp::earlyTaps(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
+                        int rounded, float* left, float* right) noexcept
 {
-    // Tap by tap, four samples at a time: the reads of processEarlyReflections, summed in tap order.
+    // Four samples at a time: the reads of processEarlyReflections.
     const Float4 size = splat(static_cast<float>(n));
     const Int4 ns = splat(n), zero = splat(0), one = splat(1), steps = Int4{0, 1, 2, 3};
-    for (int i = 0; i < pattern.count; ++i)
+    const auto tap = static_cast<size_t>(i);
+    const Float4 delay = splat(pattern.delaySamples[tap]);
+    const Float4 gain = splat(pattern.gain[tap]);
+    const Float4 cosPan = splat(pattern.cosPan[tap]);
+    const Float4 sinPan = splat(pattern.sinPan[tap]);
+    for (int j = 0; j < rounded; j += 4)
     {
-        const auto tap = static_cast<size_t>(i);
-        const Float4 delay = splat(pattern.delaySamples[tap]);
-        const Float4 gain = splat(pattern.gain[tap]);
-        const Float4 cosPan = splat(pattern.cosPan[tap]);
-        const Float4 sinPan = splat(pattern.sinPan[tap]);
-        for (int j = 0; j < rounded; j += 4)
+        Float4 p = load4(write + j) - delay;
+        p = select(p < splat(0.0f), p + size, p);
+        const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
+        const Float4 t = p - __builtin_convertvector(whole, Float4);
+        const Int4 k = select(whole >= ns, whole - ns, whole);
+        Float4 older, newer;
+        const Int4 adjacent = k == splat(k[0]) + steps;
+        if (allLanes(adjacent) && k[0] + 4 < n)
         {
-            Float4 p = load4(write + j) - delay;
-            p = select(p < splat(0.0f), p + size, p);
-            const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
-            const Float4 t = p - __builtin_convertvector(whole, Float4);
-            const Int4 k = select(whole >= ns, whole - ns, whole);
-            Float4 older, newer;
-            const Int4 adjacent = k == splat(k[0]) + steps;
-            if (allLanes(adjacent) && k[0] + 4 < n)
-            {
-                older = load4(line + k[0]);
-                newer = load4(line + k[0] + 1);
-            }
-            else
-            {
-                const Int4 next = select(k + one < ns, k + one, zero);
-                older = Float4{line[k[0]], line[k[1]], line[k[2]], line[k[3]]};
-                newer = Float4{line[next[0]], line[next[1]], line[next[2]], line[next[3]]};
-            }
-            const Float4 v = gain * (older * (splat(1.0f) - t) + newer * t);
-            store4(left + j, load4(left + j) + v * cosPan);
-            store4(right + j, load4(right + j) + v * sinPan);
+            older = load4(line + k[0]);
+            newer = load4(line + k[0] + 1);
         }
+        else
+        {
+            const Int4 next = select(k + one < ns, k + one, zero);
+            older = Float4{line[k[0]], line[k[1]], line[k[2]], line[k[3]]};
+            newer = Float4{line[next[0]], line[next[1]], line[next[2]], line[next[3]]};
+        }
+        const Float4 v = gain * (older * (splat(1.0f) - t) + newer * t);
+        store4(left + j, load4(left + j) + v * cosPan);
+        store4(right + j, load4(right + j) + v * sinPan);
     }
 }
 

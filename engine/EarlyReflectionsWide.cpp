@@ -59,11 +59,12 @@ VORN_AVX2 void sumTaps(const float* delays, const float* gains, const float* cos
 }
 } // namespace
 
-void VornDsp::earlyTapsWide(const ErPatternAtRate& pattern, const float* line, int n, const float* write, int rounded,
-                            float* left, float* right) noexcept
+void VornDsp::earlyTapsWide(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
+                            int rounded, float* left, float* right) noexcept
 {
-    sumTaps(pattern.delaySamples.data(), pattern.gain.data(), pattern.cosPan.data(), pattern.sinPan.data(),
-            pattern.count, line, n, write, rounded, left, right);
+    const auto tap = static_cast<size_t>(i);
+    sumTaps(pattern.delaySamples.data() + tap, pattern.gain.data() + tap, pattern.cosPan.data() + tap,
+            pattern.sinPan.data() + tap, 1, line, n, write, rounded, left, right);
 }
 
 } // namespace vorn
@@ -72,10 +73,10 @@ void VornDsp::earlyTapsWide(const ErPatternAtRate& pattern, const float* line, i
 
 namespace vorn
 {
-void VornDsp::earlyTapsWide(const ErPatternAtRate& pattern, const float* line, int n, const float* write, int rounded,
-                            float* left, float* right) noexcept
+void VornDsp::earlyTapsWide(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
+                            int rounded, float* left, float* right) noexcept
 {
-    earlyTaps(pattern, line, n, write, rounded, left, right);
+    earlyTaps(pattern, i, line, n, write, rounded, left, right);
 }
 } // namespace vorn
 #endif

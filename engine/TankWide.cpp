@@ -150,8 +150,7 @@ VORN_AVX2 F8 readAcross(const float* data, int n, F8 position) noexcept
     const int first = _mm256_cvtsi256_si32(whole);
     const I8 adjacent = _mm256_cmpeq_epi32(
         whole, _mm256_add_epi32(_mm256_set1_epi32(first), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-    if (_mm256_movemask_ps(_mm256_castsi256_ps(adjacent)) == 0xff &&
-        static_cast<unsigned>(first - 1) < static_cast<unsigned>(n - 10))
+    if (_mm256_movemask_ps(_mm256_castsi256_ps(adjacent)) == 0xff && first >= 1 && first + 7 < n - 2)
     {
         const F8 t = _mm256_sub_ps(p, _mm256_cvtepi32_ps(whole));
         const float* at = data + first;

@@ -308,12 +308,13 @@ private:
     void switchEchoOff() noexcept;
     void earlyReflectionsOfChunk(int count, int index, float level) noexcept;
 
-    /** The taps of a pattern summed over `rounded` samples (a multiple of 8) eight at a time, as
-        earlyReflectionsOfChunk does four at a time; `write` holds each sample's write index. */
-    static void earlyTaps(const ErPatternAtRate& pattern, const float* line, int n, const float* write, int rounded,
-                          float* left, float* right) noexcept;
-    static void earlyTapsWide(const ErPatternAtRate& pattern, const float* line, int n, const float* write, int rounded,
-                              float* left, float* right) noexcept;
+    /** Tap i of a pattern added to `left` and `right` over `rounded` samples (a multiple of 8), four at a time, each
+        read located on its own; `write` holds each sample's write index. */
+    static void earlyTaps(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
+                          int rounded, float* left, float* right) noexcept;
+    /** earlyTaps eight samples at a time. */
+    static void earlyTapsWide(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
+                              int rounded, float* left, float* right) noexcept;
     void runEcho(int count, const Advanced& advanced, bool withReverb) noexcept;
 
     /** What the echo section makes of the records, the same for a whole block. */
