@@ -136,10 +136,11 @@ public:
             return y - x;
         }
 
-        /** process() over count samples (out may be in). The buffer is at least eight samples long, and a
-            stretch up to its end holds only samples written at least a buffer length ago: within one the
-            samples are independent and go four at a time. */
-        void processRun(const float* in, float* out, int count) noexcept;
+        /** process() over count samples (out may be in). A stretch up to the buffer's end holds only samples
+            written at least a buffer length ago: within one the samples are independent and go as many at a time
+            as F has lanes. */
+        template <class F>
+        VORN_LANES_INLINE void processRun(const float* in, float* out, int count) noexcept;
 
         std::vector<float> buffer;
         float gain = 0.5f;
@@ -154,9 +155,10 @@ public:
         return x * (1.0f - amount) + b * amount;
     }
 
-    /** diffuse() over count samples (out may be in); scratch holds count samples. */
+    /** diffuse() over count samples (out may be in), eight samples at a time where `wide` (AVX2) else four;
+        scratch holds count samples. */
     static void diffuseRun(const float* in, float* out, float* scratch, int count, std::array<AllpassDiffuser, 2>& pair,
-                           float amount) noexcept;
+                           float amount, bool wide) noexcept;
 
     /** The index d samples behind write in a circular buffer of n, for 0 <= write < n and 0 <= d <= n: the
         same as (write + n - d) mod n, without an integer division. */
@@ -520,22 +522,24 @@ public:
     }
 };
 
+template <class F>
 inline void VornDspPrimitives::AllpassDiffuser::processRun(const float* in, float* out, int count) noexcept
 {
+    constexpr int kWidth = lanes::kWidth<F>;
     float* data = buffer.data();
     const int n = static_cast<int>(buffer.size());
-    const Float4 g = splat(gain);
+    const F g = lanes::splat<F>(gain);
     while (count > 0)
     {
         const int run = std::min(count, n - index);
         float* stretch = data + index;
         int i = 0;
-        for (; i + 4 <= run; i += 4)
+        for (; i + kWidth <= run; i += kWidth)
         {
-            const Float4 x = load4(in + i);
-            const Float4 y = load4(stretch + i);
-            store4(stretch + i, x + g * y);
-            store4(out + i, y - x);
+            const F x = lanes::load<F>(in + i);
+            const F y = lanes::load<F>(stretch + i);
+            lanes::store(stretch + i, x + g * y);
+            lanes::store(out + i, y - x);
         }
         for (; i < run; ++i)
         {
@@ -552,16 +556,58 @@ inline void VornDspPrimitives::AllpassDiffuser::processRun(const float* in, floa
 }
 
 inline void VornDspPrimitives::diffuseRun(const float* in, float* out, float* scratch, int count,
-                                          std::array<AllpassDiffuser, 2>& pair, float amount) noexcept
+                                          std::array<AllpassDiffuser, 2>& pair, float amount, bool wide) noexcept
 {
-    pair[0].processRun(in, scratch, count);
-    pair[1].processRun(scratch, scratch, count);
-    const Float4 keep = splat(1.0f - amount), blend = splat(amount);
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        store4(out + i, load4(in + i) * keep + load4(scratch + i) * blend);
-    for (; i < count; ++i)
-        out[i] = in[i] * (1.0f - amount) + scratch[i] * amount;
+    lanes::inLanes(wide,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       constexpr int kWidth = lanes::kWidth<F>;
+                       auto& first = pair[0];
+                       auto& second = pair[1];
+                       const F keep = lanes::splat<F>(1.0f - amount), blend = lanes::splat<F>(amount);
+                       const int n0 = static_cast<int>(first.buffer.size());
+                       const int n1 = static_cast<int>(second.buffer.size());
+                       if (first.index + count <= n0 && second.index + count <= n1)
+                       {
+                           // Neither buffer wraps within the run (as in all but a few runs): both diffusers and the
+                           // blend in one pass, with the same operations sample by sample as the passes below.
+                           float* stretch0 = first.buffer.data() + first.index;
+                           float* stretch1 = second.buffer.data() + second.index;
+                           const F g0 = lanes::splat<F>(first.gain), g1 = lanes::splat<F>(second.gain);
+                           int i = 0;
+                           for (; i + kWidth <= count; i += kWidth)
+                           {
+                               const F x = lanes::load<F>(in + i);
+                               const F y0 = lanes::load<F>(stretch0 + i);
+                               lanes::store(stretch0 + i, x + g0 * y0);
+                               const F a = y0 - x;
+                               const F y1 = lanes::load<F>(stretch1 + i);
+                               lanes::store(stretch1 + i, a + g1 * y1);
+                               lanes::store(out + i, x * keep + (y1 - a) * blend);
+                           }
+                           for (; i < count; ++i)
+                           {
+                               const float x = in[i];
+                               const float y0 = stretch0[i];
+                               stretch0[i] = x + first.gain * y0;
+                               const float a = y0 - x;
+                               const float y1 = stretch1[i];
+                               stretch1[i] = a + second.gain * y1;
+                               out[i] = x * (1.0f - amount) + (y1 - a) * amount;
+                           }
+                           first.index = first.index + count < n0 ? first.index + count : 0;
+                           second.index = second.index + count < n1 ? second.index + count : 0;
+                           return;
+                       }
+                       first.processRun<F>(in, scratch, count);
+                       second.processRun<F>(scratch, scratch, count);
+                       int i = 0;
+                       for (; i + kWidth <= count; i += kWidth)
+                           lanes::store(out + i, lanes::load<F>(in + i) * keep + lanes::load<F>(scratch + i) * blend);
+                       for (; i < count; ++i)
+                           out[i] = in[i] * (1.0f - amount) + scratch[i] * amount;
+                   });
 }
 
 } // namespace vorn

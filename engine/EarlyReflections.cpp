@@ -164,28 +164,24 @@ int VornDsp::earlyReflectionsChunkLimit(int index) const noexcept
 
 namespace
 {
-/** Where a tap d samples back reads for a chunk whose count samples were written at first, first + 1, ...: with the
-    fraction t of the first sample's read position, it is t for every sample, each reading one index further from
-    `index` on, so long as the positions (write index - d, before any wrapping) lie in one binade of the floats and no
-    read needs wrapping. Then adding a whole number of samples moves a position by whole steps of that binade and
-    changes neither its rounding nor its fraction. */
-bool readsAtOneFraction(float d, int first, int count, int n, int& index, float& t) noexcept
+/** Where each of four taps d samples back reads for a chunk whose count samples were written at first, first + 1,
+    ...: with the fraction t of the first sample's read position, it is t for every sample, each reading one index
+    further from `index` on, so long as the positions (write index - d, before any wrapping) lie in one binade of the
+    floats and no read needs wrapping. Then adding a whole number of samples moves a position by whole steps of that
+    binade and changes neither its rounding nor its fraction. False unless that holds for all four. */
+bool readAtOneFraction(VornDspPrimitives::Float4 d, int first, int count, int n, VornDspPrimitives::Int4& index,
+                       VornDspPrimitives::Float4& t) noexcept
 {
-    const float p = static_cast<float>(first) - d;
-    const float last = static_cast<float>(first + count - 1) - d;
-    if (!(p > 0.0f) || first + count > n)
-        return false;
-    const auto exponentOf = [](float x)
-    {
-        juce::uint32 bits = 0;
-        std::memcpy(&bits, &x, sizeof bits);
-        return bits >> 23;
-    };
-    index = static_cast<int>(p);                                     // p is positive: truncation is the floor
-    if (exponentOf(p) != exponentOf(last) || index + count + 8 >= n) // eight lanes may read past the chunk
-        return false;
-    t = p - static_cast<float>(index);
-    return true;
+    using P = VornDspPrimitives;
+    const P::Float4 p = P::splat(static_cast<float>(first)) - d;
+    const P::Float4 last = P::splat(static_cast<float>(first + count - 1)) - d;
+    index = __builtin_convertvector(p, P::Int4); // where p is positive, truncation is the floor
+    // Positive floats of one binade share their bits above the mantissa; eight lanes may read past the chunk.
+    const P::Int4 ok = (p > P::splat(0.0f)) &
+                       ((reinterpret_cast<P::Int4>(p) >> 23) == (reinterpret_cast<P::Int4>(last) >> 23)) &
+                       (index < P::splat(n - count - 8));
+    t = p - __builtin_convertvector(index, P::Float4);
+    return first + count <= n && P::allLanes(ok);
 }
 } // namespace
 
@@ -201,18 +197,22 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
     // Where every tap reads at one fraction throughout the chunk (as it does but for a few chunks in a thousand),
     // the taps' sums build up in registers, several samples at a time, tap by tap in order.
     const int first = indexBehind(predelayWrite, (count - 1) % n, n); // the write index after the first sample
-    struct OneFraction
-    {
-        int from;
-        float t;
-    };
-    std::array<OneFraction, 16> reads;
+    // The taps four at a time; lanes past the pattern's taps hold a tap of the longest pattern's length at most.
+    alignas(16) std::array<int, 16> from;
+    alignas(16) std::array<float, 16> fraction;
     bool allAtOneFraction = true;
-    for (int i = 0; i < pattern.count && allAtOneFraction; ++i)
+    for (int i = 0; i < pattern.count && allAtOneFraction; i += 4)
     {
-        auto& read = reads[static_cast<size_t>(i)];
-        allAtOneFraction =
-            readsAtOneFraction(pattern.delaySamples[static_cast<size_t>(i)], first, count, n, read.from, read.t);
+        const auto h = static_cast<size_t>(i);
+        Float4 d = load4(pattern.delaySamples.data() + h);
+        if (i + 4 > pattern.count) // unused lanes take the last tap's delay
+            for (int lane = pattern.count - i; lane < 4; ++lane)
+                d[lane] = pattern.delaySamples[static_cast<size_t>(pattern.count - 1)];
+        Int4 whole;
+        Float4 t;
+        allAtOneFraction = readAtOneFraction(d, first, count, n, whole, t);
+        std::memcpy(from.data() + h, &whole, sizeof whole);
+        store4(fraction.data() + h, t);
     }
     if (allAtOneFraction)
     {
@@ -232,13 +232,13 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
                            for (int i = 0; i < tapCount; ++i)
                            {
                                const auto tap = static_cast<size_t>(i);
-                               const F t = splat<F>(reads[tap].t);
+                               const F t = splat<F>(fraction[tap]);
                                taps[tap] = {splat<F>(pattern.gain[tap]),
                                             t,
                                             splat<F>(1.0f) - t,
                                             splat<F>(pattern.cosPan[tap]),
                                             splat<F>(pattern.sinPan[tap]),
-                                            line + reads[tap].from};
+                                            line + from[tap]};
                            }
                            for (int j = 0; j < count; j += lanes::kWidth<F>)
                            {

@@ -527,8 +527,8 @@ void VornDsp::runTankInput(int count, const BlockControls& k, const Advanced& ad
 
     // Input diffusion runs every sample, whether or not the tank does.
     const float e = k.inputDiffusion;
-    diffuseRun(c, chunk.tankInL.data(), chunk.scratch.data(), count, inDiffL, e);
-    diffuseRun(c, chunk.tankInR.data(), chunk.scratch.data(), count, inDiffR, e);
+    diffuseRun(c, chunk.tankInL.data(), chunk.scratch.data(), count, inDiffL, e, wideLanes);
+    diffuseRun(c, chunk.tankInR.data(), chunk.scratch.data(), count, inDiffR, e, wideLanes);
 }
 
 void VornDsp::runTank(int count, const BlockControls& k) noexcept
@@ -586,8 +586,10 @@ void VornDsp::runReverbOutput(int count, const BlockControls& k) noexcept
     narrowR = lowR;
 
     // Output diffusion.
-    diffuseRun(chunk.reverbL.data(), chunk.reverbL.data(), chunk.scratch.data(), count, outDiffL, k.outputDiffusion);
-    diffuseRun(chunk.reverbR.data(), chunk.reverbR.data(), chunk.scratch.data(), count, outDiffR, k.outputDiffusion);
+    diffuseRun(chunk.reverbL.data(), chunk.reverbL.data(), chunk.scratch.data(), count, outDiffL, k.outputDiffusion,
+               wideLanes);
+    diffuseRun(chunk.reverbR.data(), chunk.reverbR.data(), chunk.scratch.data(), count, outDiffR, k.outputDiffusion,
+               wideLanes);
 
     // Softening: a share of a 6.2 kHz low-pass, as much as the character preset asks.
     auto softL = softenL, softR = softenR;

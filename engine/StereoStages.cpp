@@ -145,7 +145,7 @@ TapOrder tapOrder(int d, int n, int count) noexcept
 {
     if (count > n)
         return TapOrder::sampleBySample;
-    const int behind = d % n;
+    const int behind = d < n ? d : d % n;
     if (behind == 0 || behind >= count)
         return TapOrder::beforeWrites;
     return behind <= n - count ? TapOrder::afterWrites : TapOrder::sampleBySample;
@@ -274,8 +274,8 @@ void VornDsp::blumleinOfChunk(int count, const StereoControls& s) noexcept
     float* e = chunk.blumleinIn.data();
     for (int j = 0; j < count; ++j)
         e[j] = chunk.mid[j] + 0.08f * chunk.side[j];
-    diffuseRun(e, chunk.diffusedA.data(), chunk.scratch.data(), count, blumleinDiffA, 1.0f);
-    diffuseRun(e, chunk.diffusedB.data(), chunk.scratch.data(), count, blumleinDiffB, 1.0f);
+    diffuseRun(e, chunk.diffusedA.data(), chunk.scratch.data(), count, blumleinDiffA, 1.0f, wideLanes);
+    diffuseRun(e, chunk.diffusedB.data(), chunk.scratch.data(), count, blumleinDiffB, 1.0f, wideLanes);
 
     auto filters = blumleinFilters;
     for (int j = 0; j < count; ++j)

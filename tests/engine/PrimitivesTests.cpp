@@ -180,24 +180,39 @@ TEST(EnginePrimitives, PeakingBiquadLimitsItsControls)
 
 TEST(EnginePrimitives, ADiffuserRunGivesTheSampleBySampleResult)
 {
-    // Runs shorter and longer than the buffer, across its end, and of every remainder of four.
+    // Runs shorter and longer than the buffer, across its end, and of every remainder of four and eight; the pair
+    // of diffusers four and eight samples at a time (where the processor has AVX2).
     for (float ms : {0.1f, 3.7f})
-    {
-        VornDsp::AllpassDiffuser run, single;
-        run.prepare(48000.0, ms, 0.58f);
-        single.prepare(48000.0, ms, 0.58f);
-        std::vector<float> in(64), out(64);
-        float x = 0.3f;
-        for (int count : {1, 7, 64, 3, 13, 8, 64, 2, 5, 64})
+        for (bool wide : {false, true})
         {
-            for (int i = 0; i < count; ++i)
-                in[static_cast<size_t>(i)] = x = std::sin(3.1f * x + 0.7f);
-            run.processRun(in.data(), out.data(), count);
-            for (int i = 0; i < count; ++i)
-                ASSERT_EQ(out[static_cast<size_t>(i)], single.process(in[static_cast<size_t>(i)]))
-                    << ms << " ms, run of " << count << ", sample " << i;
+            if (wide && !VornDsp::wideLanesAvailable())
+                continue;
+            VornDsp::AllpassDiffuser run, single;
+            run.prepare(48000.0, ms, 0.58f);
+            single.prepare(48000.0, ms, 0.58f);
+            std::array<VornDsp::AllpassDiffuser, 2> pairRun, pairSingle;
+            for (auto* pair : {&pairRun, &pairSingle})
+            {
+                (*pair)[0].prepare(48000.0, ms, 0.52f);
+                (*pair)[1].prepare(48000.0, 2.0f * ms, 0.48f);
+            }
+            std::vector<float> in(64), out(64), scratch(64);
+            float x = 0.3f;
+            for (int count : {1, 7, 64, 3, 13, 8, 64, 2, 5, 64, 15, 9})
+            {
+                for (int i = 0; i < count; ++i)
+                    in[static_cast<size_t>(i)] = x = std::sin(3.1f * x + 0.7f);
+                run.processRun<VornDsp::Float4>(in.data(), out.data(), count);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(out[static_cast<size_t>(i)], single.process(in[static_cast<size_t>(i)]))
+                        << ms << " ms, run of " << count << ", sample " << i;
+                VornDsp::diffuseRun(in.data(), out.data(), scratch.data(), count, pairRun, 0.7f, wide);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(out[static_cast<size_t>(i)],
+                              VornDsp::diffuse(in[static_cast<size_t>(i)], pairSingle, 0.7f))
+                        << ms << " ms, pair, wide " << wide << ", run of " << count << ", sample " << i;
+            }
         }
-    }
 }
 
 TEST(EnginePrimitives, FastFunctionsStayWithinRoundingOfTheLibrary)
