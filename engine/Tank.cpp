@@ -96,28 +96,40 @@ VornDsp::Float4 lagrange(VornDsp::Float4 x, VornDsp::Float4 ym1, VornDsp::Float4
     return cm1 * ym1 + c0 * y0 + c1 * y1 + c2 * y2;
 }
 
+/** lagrange with the products the coefficients share taken once, and the coefficients of y[-1] and y[1], negative,
+    subtracted as positive ones: negating a factor negates a product exactly and adding a negated value is
+    subtracting it, so the result is lagrange's bit for bit. */
+VornDsp::Float4 lagrangeShared(VornDsp::Float4 x, VornDsp::Float4 ym1, VornDsp::Float4 y0, VornDsp::Float4 y1,
+                               VornDsp::Float4 y2) noexcept
+{
+    using Float4 = VornDsp::Float4;
+    const Float4 xm1 = x - VornDsp::splat(1.0f), xm2 = x - VornDsp::splat(2.0f), xp1 = x + VornDsp::splat(1.0f);
+    const Float4 upper = xp1 * x;
+    const Float4 negCm1 = x * xm1 * xm2 * VornDsp::splat(1.0f / 6.0f);
+    const Float4 c0 = xp1 * xm1 * xm2 * VornDsp::splat(0.5f);
+    const Float4 negC1 = upper * xm2 * VornDsp::splat(0.5f);
+    const Float4 c2 = upper * xm1 * VornDsp::splat(1.0f / 6.0f);
+    return ((c0 * y0 - negCm1 * ym1) - negC1 * y1) + c2 * y2;
+}
+
 /** One line's reads for four successive samples at the given positions: four plain loads where the positions land
-    one sample apart, as they usually do, else each located on its own; the values readLanes finds either way. */
+    one sample apart, as they usually do, else each located on its own; the values readLanes finds either way. Where
+    every lane lands between 1 and n - 3 its position was within a buffer length of the range, and wrapped as
+    VornDsp::locate wraps it. */
 VornDsp::Float4 readAcross(const float* data, int n, VornDsp::Float4 position) noexcept
 {
     using Float4 = VornDsp::Float4;
     using Int4 = VornDsp::Int4;
     const Float4 size = VornDsp::splat(static_cast<float>(n));
-    const Int4 inside = (position > -size) & (position < size);
-    if (VornDsp::allLanes(inside))
+    const Float4 p = VornDsp::select(position < VornDsp::splat(0.0f), position + size, position);
+    const Int4 whole = __builtin_convertvector(p, Int4); // where p is not negative, truncation is the floor
+    const int first = whole[0];
+    if (VornDsp::allLanes(whole == VornDsp::splat(first) + Int4{0, 1, 2, 3}) && first >= 1 && first + 3 < n - 2)
     {
-        const Float4 p = VornDsp::select(position < VornDsp::splat(0.0f), position + size, position);
-        const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
         const Float4 t = p - __builtin_convertvector(whole, Float4);
-        const Int4 k = VornDsp::select(whole >= VornDsp::splat(n), whole - VornDsp::splat(n), whole);
-        const int first = k[0];
-        const Int4 adjacent = k == VornDsp::splat(first) + Int4{0, 1, 2, 3};
-        if (VornDsp::allLanes(adjacent) && first >= 1 && first + 3 < n - 2)
-        {
-            const float* at = data + first;
-            return VornDsp::splat(0.0f) + lagrange(t, VornDsp::load4(at - 1), VornDsp::load4(at),
-                                                   VornDsp::load4(at + 1), VornDsp::load4(at + 2));
-        }
+        const float* at = data + first;
+        return VornDsp::splat(0.0f) + lagrangeShared(t, VornDsp::load4(at - 1), VornDsp::load4(at),
+                                                     VornDsp::load4(at + 1), VornDsp::load4(at + 2));
     }
     const float* const lanes[4] = {data, data, data, data};
     const auto e = VornDsp::locateEach(lanes, n, position);
@@ -173,14 +185,19 @@ void hadamardOfGroups(Float4 lo, Float4 hi, Float4 (&mixed)[2]) noexcept
     mixed[1] = (low - high) * P::splat(0.35355338f);
 }
 
-/** runBank's mix, feedback filters (their state in f) and soft limit for one sample: row holds the eight reads and
-    receives the eight values to write. */
-void mixAndFilter(const VornDsp::Bank& bank, FeedState& f, float* row, float input, float c200, float c2500) noexcept
+/** runBank's mix for one sample: the row's eight reads become the mixed values scaled by each line's gain. */
+void mixRow(const VornDsp::Bank& bank, float* row) noexcept
 {
     Float4 m[2];
     hadamardOfGroups(VornDsp::load4(row), VornDsp::load4(row + 4), m);
+    for (size_t g = 0; g < 2; ++g)
+        VornDsp::store4(row + 4 * g, VornDsp::load4(bank.gain.data() + 4 * g) * m[g]);
+}
 
-    // The feedback filters of the eight lines.
+/** runBank's feedback filters (their state in f), input and soft limit for one sample: row holds the eight mixed
+    values (mixRow) and receives the eight values to write. */
+void filterRow(const VornDsp::Bank& bank, FeedState& f, float* row, float input, float c200, float c2500) noexcept
+{
     const Float4 cLow = VornDsp::splat(c200);
     const Float4 cHigh = VornDsp::splat(c2500);
     const Float4 injected = VornDsp::splat(input * bank.inject);
@@ -188,7 +205,7 @@ void mixAndFilter(const VornDsp::Bank& bank, FeedState& f, float* row, float inp
     for (size_t g = 0; g < 2; ++g)
     {
         const size_t h = 4 * g;
-        const Float4 x = VornDsp::load4(bank.gain.data() + h) * m[g];
+        const Float4 x = VornDsp::load4(row + h);
         f.lowY[g] = cLow * (f.lowY[g] + x - f.lowX1[g]);
         f.lowX1[g] = x;
         const Float4 x2 = x + (VornDsp::load4(bank.lowGain.data() + h) - VornDsp::splat(1.0f)) * (x - f.lowY[g]);
@@ -284,11 +301,12 @@ void modulateBanks(VornDsp::Bank& left, VornDsp::Bank& right, const float* modRa
             VornDsp::store4(banks[b]->phase.data() + 4 * g, phase[b][g]);
 }
 
-/** The reads at the positions in `rows` (eight a sample), which they replace; the bank's output in out. */
+/** The reads at the positions in `rows` (eight a sample), whose mix (mixRow) replaces them; the bank's output, from
+    the reads themselves, in out. */
 void interpolateRun(const VornDsp::Bank& bank, float* rows, int count, int n, float* out) noexcept
 {
     // Four samples at a time the rows of positions turn into columns, one line's positions of the four samples,
-    // where neighbouring samples read neighbouring values; the reads replace the positions, rows again.
+    // where neighbouring samples read neighbouring values; their mix replaces the positions, rows again.
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
@@ -308,6 +326,19 @@ void interpolateRun(const VornDsp::Bank& bank, float* rows, int count, int n, fl
             total = total + lines[i];
         }
         VornDsp::store4(out + j, total * VornDsp::splat(0.35355338f));
+
+        // The mix, butterfly by butterfly as hadamard(), the lines being registers here: the lower line of a pair
+        // takes the sum and the upper the difference, at distance 1, 2, then 4; then each line's gain.
+        for (size_t distance = 1; distance < 8; distance *= 2)
+            for (size_t i = 0; i < 8; ++i)
+                if ((i & distance) == 0)
+                {
+                    const Float4 a = lines[i], b = lines[i + distance];
+                    lines[i] = a + b;
+                    lines[i + distance] = a - b;
+                }
+        for (size_t i = 0; i < 8; ++i)
+            lines[i] = VornDsp::splat(bank.gain[i]) * (lines[i] * VornDsp::splat(0.35355338f));
         for (int g = 0; g < 2; ++g)
         {
             Float4* four = lines + 4 * g;
@@ -328,6 +359,7 @@ void interpolateRun(const VornDsp::Bank& bank, float* rows, int count, int n, fl
         for (int i = 0; i < 8; ++i)
             total = total + row[i];
         out[j] = total * 0.35355338f;
+        mixRow(bank, row);
     }
 }
 
@@ -338,12 +370,7 @@ float VornDsp::processDelayBank(Bank& bank, float input, float decaySeconds, flo
 {
     prepareBank(bank, decaySeconds, rtLow, rtHigh, sizeFactor, modDepth, taps, density);
     banksPrepared = false; // the next block prepares both banks for its own controls
-    if (wideLanes && tankRunLimit(bank) > 0)
-    {
-        float out = 0.0f;
-        runBankRunWide(bank, &input, &modRateHz, 1.0f, 1, &out);
-        return out;
-    }
+    // One sample of one bank: the wide code, which works eight samples at a time, has nothing to gain here.
     return runBank(bank, input, modRateHz);
 }
 
@@ -449,7 +476,8 @@ float VornDsp::runBank(Bank& bank, float input, float modRateHz) noexcept
         store4(o.data() + 4 * g, taps == 1 ? sum[g] : sum[g] / splat(tapCount));
     FeedState filters(bank);
     alignas(16) Lanes row = o;
-    mixAndFilter(bank, filters, row.data(), input, coeffs.c200, coeffs.c2500);
+    mixRow(bank, row.data());
+    filterRow(bank, filters, row.data(), input, coeffs.c200, coeffs.c2500);
     filters.storeTo(bank);
     writeRows(bank, row.data(), 1, n);
 
@@ -475,8 +503,8 @@ void VornDsp::runBanksRun(const float* inputL, const float* inputR, const float*
     FeedState filtersL(bankL), filtersR(bankR);
     for (int j = 0; j < count; ++j)
     {
-        mixAndFilter(bankL, filtersL, positionsL.data() + 8 * j, inputL[j], coeffs.c200, coeffs.c2500);
-        mixAndFilter(bankR, filtersR, positionsR.data() + 8 * j, inputR[j], coeffs.c200, coeffs.c2500);
+        filterRow(bankL, filtersL, positionsL.data() + 8 * j, inputL[j], coeffs.c200, coeffs.c2500);
+        filterRow(bankR, filtersR, positionsR.data() + 8 * j, inputR[j], coeffs.c200, coeffs.c2500);
     }
     filtersL.storeTo(bankL);
     filtersR.storeTo(bankR);

@@ -360,14 +360,6 @@ VORN_AVX2 void runBanks(const std::array<VornDsp::Bank*, kBanks>& banks, const s
 
 } // namespace
 
-void VornDsp::runBankRunWide(Bank& bank, const float* input, const float* modRate, float rateScale, int count,
-                             float* out) noexcept
-{
-    jassert(count <= Chunk::kLength && bank.taps == 1);
-    alignas(32) std::array<float, 8 * Chunk::kLength> rows;
-    runBanks<1>({&bank}, {rateScale}, {input}, modRate, count, {out}, {rows.data()}, coeffs.c200, coeffs.c2500);
-}
-
 void VornDsp::runBanksRunWide(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                               float* outR) noexcept
 {
@@ -388,11 +380,6 @@ bool VornDsp::wideLanesAvailable() noexcept
 
 namespace vorn
 {
-void VornDsp::runBankRunWide(Bank&, const float*, const float*, float, int, float*) noexcept
-{
-    jassertfalse;
-}
-
 void VornDsp::runBanksRunWide(const float*, const float*, const float*, int, float*, float*) noexcept
 {
     jassertfalse;

@@ -352,13 +352,10 @@ private:
     void runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                      float* outR) noexcept;
 
-    /** The tank eight lanes wide, for count samples of one bank (modulation rates scaled by rateScale), one tap
-        per line; count may not exceed tankRunLimit. */
-    void runBankRunWide(Bank& bank, const float* input, const float* modRate, float rateScale, int count,
-                        float* out) noexcept;
     /** The most samples a bank may run in passes (every read behind the run's first write); 0 where it cannot. */
     int tankRunLimit(const Bank& bank) const noexcept;
-    /** runBankRunWide for both banks side by side (the right one's rates scaled by 1.13). */
+    /** The tank eight lanes wide, for count samples of both banks side by side (the right one's rates scaled by
+        1.13), one tap per line; count may not exceed tankRunLimit. */
     void runBanksRunWide(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                          float* outR) noexcept;
 
