@@ -163,4 +163,17 @@ inline void inLanes(bool eight, const Body& body) noexcept
     body(static_cast<Float4*>(nullptr));
 }
 
+/** Runs body(width, j) for j = 0, w, 2w, ... below count, w lanes wide as inLanes chooses (the last step may run
+    past count, on values nothing reads). body is a VORN_LANE_BODY lambda, width the tag inLanes gives. */
+template <class Body>
+inline void forEachStep(bool eight, int count, const Body& body) noexcept
+{
+    inLanes(eight,
+            [&](auto* width) VORN_LANE_BODY
+            {
+                for (int j = 0; j < count; j += kWidth<LanesOf<decltype(width)>>)
+                    body(width, j);
+            });
+}
+
 } // namespace vorn::lanes

@@ -96,37 +96,6 @@ VORN_LANES_INLINE F oscillatorPair(const float* phaseA, const float* phaseB) noe
            lanes::splat<F>(kSecondSine) * lanes::fastSin(lanes::load<F>(phaseB));
 }
 
-/** The wander of `rounded` samples (a multiple of the width) from its oscillators' phases. */
-template <class F>
-VORN_LANES_INLINE void wanderOf(const float* phaseA, const float* phaseB, float* wander, int rounded) noexcept
-{
-    for (int j = 0; j < rounded; j += lanes::kWidth<F>)
-        lanes::store(wander + j,
-                     lanes::splat<F>(1.0f) + lanes::splat<F>(kWanderDepth) * oscillatorPair<F>(phaseA + j, phaseB + j));
-}
-
-/** The drift oscillators' increments, which follow the wander. */
-template <class F>
-VORN_LANES_INLINE void driftIncrementsOf(const float* wander, float driftRate, float sr, float* incrementA,
-                                         float* incrementB, int rounded) noexcept
-{
-    for (int j = 0; j < rounded; j += lanes::kWidth<F>)
-    {
-        const F r2 = lanes::load<F>(wander + j) * lanes::splat<F>(driftRate);
-        lanes::store(incrementA + j, lanes::splat<F>(VornDspPrimitives::kTwoPi) * r2 / lanes::splat<F>(sr));
-        lanes::store(incrementB + j,
-                     lanes::splat<F>(VornDspPrimitives::kTwoPi * kDriftSecondSine) * r2 / lanes::splat<F>(sr));
-    }
-}
-
-/** The drift of `rounded` samples from its oscillators' phases. */
-template <class F>
-VORN_LANES_INLINE void driftOf(const float* phaseA, const float* phaseB, float* drift, int rounded) noexcept
-{
-    for (int j = 0; j < rounded; j += lanes::kWidth<F>)
-        lanes::store(drift + j, oscillatorPair<F>(phaseA + j, phaseB + j));
-}
-
 } // namespace
 
 float VornDsp::bandlimit(float x) noexcept
@@ -297,8 +266,6 @@ void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanc
 {
     // Modulation, wander: a very slow variation of every modulation rate. The phases advance sample by sample;
     // their sines then go four samples at a time, or eight with AVX2 (the same operations lane by lane).
-    const bool wide = wideLanes;
-    const int rounded = wide ? (count + 7) & ~7 : (count + 3) & ~3;
     auto wander = wanderPhase; // in registers for the loop
     for (int j = 0; j < count; ++j)
     {
@@ -308,20 +275,27 @@ void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanc
         chunk.phaseB[j] = wander[1];
     }
     wanderPhase = wander;
-    lanes::inLanes(wide,
-                   [&](auto* width) VORN_LANE_BODY {
-                       wanderOf<lanes::LanesOf<decltype(width)>>(chunk.phaseA.data(), chunk.phaseB.data(),
-                                                                 chunk.wander.data(), rounded);
-                   });
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
+                       {
+                           using F = lanes::LanesOf<decltype(width)>;
+                           lanes::store(chunk.wander.data() + j,
+                                        lanes::splat<F>(1.0f) +
+                                            lanes::splat<F>(kWanderDepth) *
+                                                oscillatorPair<F>(chunk.phaseA.data() + j, chunk.phaseB.data() + j));
+                       });
 
     // Modulation, drift: the oscillators behind detune and the stereo stages, their rate following the wander:
     // the increments several samples at a time, then the phases sample by sample.
-    lanes::inLanes(wide,
-                   [&](auto* width) VORN_LANE_BODY
-                   {
-                       driftIncrementsOf<lanes::LanesOf<decltype(width)>>(
-                           chunk.wander.data(), k.driftRate, k.sr, chunk.phaseA.data(), chunk.phaseB.data(), rounded);
-                   });
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
+                       {
+                           using F = lanes::LanesOf<decltype(width)>;
+                           const F r2 = lanes::load<F>(chunk.wander.data() + j) * lanes::splat<F>(k.driftRate);
+                           lanes::store(chunk.phaseA.data() + j, lanes::splat<F>(kTwoPi) * r2 / lanes::splat<F>(k.sr));
+                           lanes::store(chunk.phaseB.data() + j,
+                                        lanes::splat<F>(kTwoPi * kDriftSecondSine) * r2 / lanes::splat<F>(k.sr));
+                       });
     auto drift = driftPhase;
     for (int j = 0; j < count; ++j)
     {
@@ -331,11 +305,13 @@ void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanc
         chunk.phaseB[j] = drift[1];
     }
     driftPhase = drift;
-    lanes::inLanes(wide,
-                   [&](auto* width) VORN_LANE_BODY {
-                       driftOf<lanes::LanesOf<decltype(width)>>(chunk.phaseA.data(), chunk.phaseB.data(),
-                                                                chunk.drift.data(), rounded);
-                   });
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
+                       {
+                           using F = lanes::LanesOf<decltype(width)>;
+                           lanes::store(chunk.drift.data() + j,
+                                        oscillatorPair<F>(chunk.phaseA.data() + j, chunk.phaseB.data() + j));
+                       });
 
     frontInputs(count);
     frontRecursions(count, k, advanced);

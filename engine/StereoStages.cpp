@@ -281,12 +281,10 @@ void VornDsp::blumleinOfChunk(int count, const StereoControls& s) noexcept
     for (int j = 0; j < count; ++j)
         chunk.blumleinBand[j] = blumleinBand(filters, chunk.diffusedA[j], chunk.diffusedB[j]);
     blumleinFilters = filters;
-    lanes::inLanes(wideLanes,
-                   [&](auto* width) VORN_LANE_BODY
-                   {
-                       using F = lanes::LanesOf<decltype(width)>;
-                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
                        {
+                           using F = lanes::LanesOf<decltype(width)>;
                            F mid, side;
                            blumleinSaturateOf(lanes::load<F>(chunk.mid.data() + j),
                                               lanes::load<F>(chunk.side.data() + j),
@@ -294,8 +292,7 @@ void VornDsp::blumleinOfChunk(int count, const StereoControls& s) noexcept
                                               lanes::load<F>(chunk.blumleinSin.data() + j), mid, side);
                            lanes::store(chunk.mid.data() + j, mid);
                            lanes::store(chunk.side.data() + j, side);
-                       }
-                   });
+                       });
 }
 
 VornDsp::StereoPair VornDsp::headspaceWith(float l, float r, const StereoControls& s) noexcept
@@ -345,50 +342,41 @@ void VornDsp::stereoStagesOfChunk(int count, const StereoControls& stereo) noexc
 {
     // Stage by stage over the chunk: the reverb in chunk.reverbL/R, its stereo-staged form back in the same place.
     // The rotation and the Blumlein sine follow the drift oscillators alone.
-    lanes::inLanes(wideLanes,
-                   [&](auto* width) VORN_LANE_BODY
-                   {
-                       using F = lanes::LanesOf<decltype(width)>;
-                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
                        {
+                           using F = lanes::LanesOf<decltype(width)>;
                            F cosAngle, sinAngle, blumleinSine;
                            stereoSinesOf(stereo.dep, stereo.blumlein, lanes::load<F>(chunk.drift.data() + j), cosAngle,
                                          sinAngle, blumleinSine);
                            lanes::store(chunk.cosAngle.data() + j, cosAngle);
                            lanes::store(chunk.sinAngle.data() + j, sinAngle);
                            lanes::store(chunk.blumleinSin.data() + j, blumleinSine);
-                       }
-                   });
+                       });
 
     depthOfChunk(count, stereo);
     blumleinOfChunk(count, stereo);
-    lanes::inLanes(wideLanes,
-                   [&](auto* width) VORN_LANE_BODY
-                   {
-                       using F = lanes::LanesOf<decltype(width)>;
-                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
                        {
+                           using F = lanes::LanesOf<decltype(width)>;
                            F l, r;
                            depthOutputOf(lanes::load<F>(chunk.mid.data() + j), lanes::load<F>(chunk.side.data() + j),
                                          stereo.depthGain, l, r);
                            lanes::store(chunk.reverbL.data() + j, l);
                            lanes::store(chunk.reverbR.data() + j, r);
-                       }
-                   });
+                       });
     headspaceOfChunk(count, stereo);
-    lanes::inLanes(wideLanes,
-                   [&](auto* width) VORN_LANE_BODY
-                   {
-                       using F = lanes::LanesOf<decltype(width)>;
-                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
                        {
+                           using F = lanes::LanesOf<decltype(width)>;
                            F l, r;
                            headspaceOutputOf(lanes::load<F>(chunk.mid.data() + j),
                                              lanes::load<F>(chunk.side.data() + j), stereo.headspace, l, r);
                            lanes::store(chunk.reverbL.data() + j, l);
                            lanes::store(chunk.reverbR.data() + j, r);
-                       }
-                   });
+                       });
 }
 
 void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
@@ -439,13 +427,11 @@ void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
     }
     depthState = state;
 
-    lanes::inLanes(wideLanes,
-                   [&](auto* width) VORN_LANE_BODY
-                   {
-                       using F = lanes::LanesOf<decltype(width)>;
-                       using lanes::load;
-                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
                        {
+                           using F = lanes::LanesOf<decltype(width)>;
+                           using lanes::load;
                            F mid, side;
                            depthArithmetic(load<F>(chunk.reverbL.data() + j), load<F>(chunk.reverbR.data() + j),
                                            load<F>(tapA + j), load<F>(tapB + j), load<F>(chunk.highL.data() + j),
@@ -453,8 +439,7 @@ void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
                                            load<F>(chunk.sinAngle.data() + j), s.dep, mid, side);
                            lanes::store(chunk.mid.data() + j, mid);
                            lanes::store(chunk.side.data() + j, side);
-                       }
-                   });
+                       });
 }
 
 void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
@@ -519,13 +504,11 @@ void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
     }
     headState = state;
 
-    lanes::inLanes(wideLanes,
-                   [&](auto* width) VORN_LANE_BODY
-                   {
-                       using F = lanes::LanesOf<decltype(width)>;
-                       using lanes::load;
-                       for (int j = 0; j < count; j += lanes::kWidth<F>)
+    lanes::forEachStep(wideLanes, count,
+                       [&](auto* width, int j) VORN_LANE_BODY
                        {
+                           using F = lanes::LanesOf<decltype(width)>;
+                           using lanes::load;
                            F mid, side;
                            headspaceArithmetic(load<F>(chunk.reverbL.data() + j), load<F>(chunk.reverbR.data() + j),
                                                load<F>(shortL + j), load<F>(shortR + j), load<F>(lowA + j),
@@ -534,8 +517,7 @@ void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
                                                s.headspace, mid, side);
                            lanes::store(chunk.mid.data() + j, mid);
                            lanes::store(chunk.side.data() + j, side);
-                       }
-                   });
+                       });
 }
 
 } // namespace vorn

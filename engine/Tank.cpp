@@ -81,26 +81,12 @@ LaneReads readLanes(const VornDsp::Bank& bank, int n, const VornDsp::Float4 (&po
     return r;
 }
 
-/** Lagrange interpolation with the fractions x, four lanes as lagrangeRead; the divisions by 6 and 2 as
-    multiplications (within rounding). */
+/** Lagrange interpolation with the fractions x, four lanes as lagrangeRead, the divisions by 6 and 2 as
+    multiplications (within rounding). The products the coefficients share are taken once, and the coefficients
+    of y[-1] and y[1], negative, are subtracted as positive ones: negating a factor negates a product exactly and
+    adding a negated value is subtracting it. */
 VornDsp::Float4 lagrange(VornDsp::Float4 x, VornDsp::Float4 ym1, VornDsp::Float4 y0, VornDsp::Float4 y1,
                          VornDsp::Float4 y2) noexcept
-{
-    using Float4 = VornDsp::Float4;
-    const Float4 one = VornDsp::splat(1.0f), two = VornDsp::splat(2.0f);
-    const Float4 sixth = VornDsp::splat(1.0f / 6.0f), half = VornDsp::splat(0.5f);
-    const Float4 cm1 = -x * (x - one) * (x - two) * sixth;
-    const Float4 c0 = (x + one) * (x - one) * (x - two) * half;
-    const Float4 c1 = -(x + one) * x * (x - two) * half;
-    const Float4 c2 = (x + one) * x * (x - one) * sixth;
-    return cm1 * ym1 + c0 * y0 + c1 * y1 + c2 * y2;
-}
-
-/** lagrange with the products the coefficients share taken once, and the coefficients of y[-1] and y[1], negative,
-    subtracted as positive ones: negating a factor negates a product exactly and adding a negated value is
-    subtracting it, so the result is lagrange's bit for bit. */
-VornDsp::Float4 lagrangeShared(VornDsp::Float4 x, VornDsp::Float4 ym1, VornDsp::Float4 y0, VornDsp::Float4 y1,
-                               VornDsp::Float4 y2) noexcept
 {
     using Float4 = VornDsp::Float4;
     const Float4 xm1 = x - VornDsp::splat(1.0f), xm2 = x - VornDsp::splat(2.0f), xp1 = x + VornDsp::splat(1.0f);
@@ -128,8 +114,8 @@ VornDsp::Float4 readAcross(const float* data, int n, VornDsp::Float4 position) n
     {
         const Float4 t = p - __builtin_convertvector(whole, Float4);
         const float* at = data + first;
-        return VornDsp::splat(0.0f) + lagrangeShared(t, VornDsp::load4(at - 1), VornDsp::load4(at),
-                                                     VornDsp::load4(at + 1), VornDsp::load4(at + 2));
+        return VornDsp::splat(0.0f) +
+               lagrange(t, VornDsp::load4(at - 1), VornDsp::load4(at), VornDsp::load4(at + 1), VornDsp::load4(at + 2));
     }
     const float* const lanes[4] = {data, data, data, data};
     const auto e = VornDsp::locateEach(lanes, n, position);
