@@ -197,7 +197,7 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
     // Where every tap reads at one fraction throughout the chunk (as it does but for a few chunks in a thousand),
     // the taps' sums build up in registers, several samples at a time, tap by tap in order.
     const int first = indexBehind(predelayWrite, (count - 1) % n, n); // the write index after the first sample
-    // The taps four at a time; lanes past the pattern's taps hold a tap of the longest pattern's length at most.
+    // The taps four at a time (the arrays hold the longest pattern's taps).
     alignas(16) std::array<int, 16> from;
     alignas(16) std::array<float, 16> fraction;
     bool allAtOneFraction = true;
