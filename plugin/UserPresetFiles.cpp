@@ -256,8 +256,11 @@ juce::Result PresetManager::saveUser(const juce::String& name, const juce::Strin
 
     rescan();
 
-    const auto named = std::find_if(entries.begin(), entries.end(), [&name](const Entry& e) { return e.name == name; });
-    current = named != entries.end() ? static_cast<int>(named - entries.begin()) : -1;
+    // The entry selected is the file just written: its name may have lost characters on the way to a file name
+    // ("AC/DC" is "ACDC"), and a factory program may carry the same name.
+    const auto saved =
+        std::find_if(entries.begin(), entries.end(), [&target](const Entry& e) { return e.file == target; });
+    current = saved != entries.end() ? static_cast<int>(saved - entries.begin()) : -1;
 
     sendChangeMessage();
     return juce::Result::ok();

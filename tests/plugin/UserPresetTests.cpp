@@ -206,20 +206,18 @@ TEST_F(UserPresetTest, TwoInstancesSavingAtOnceEachKeepTheirOwnValues)
 
 TEST_F(UserPresetTest, NamesAreCheckedAndMadeLegal)
 {
-    constexpr int kNewEntry = -2;
     const struct
     {
         const char* name;
         const char* fileName; // nullptr: refused
-        int current;          // after the save; kNewEntry for the preset just saved
     } cases[] = {
-        {"   ", nullptr, 0},                    // blanks only
-        {"", nullptr, 0},                       //
-        {"///", nullptr, 0},                    // nothing left for a file name
-        {"? : *", nullptr, 0},                  // only blanks left
-        {"AC/DC", "ACDC.vornpreset", -1},       // listed under the shortened name, which is not the one asked for
-        {"Kit Room", "Kit Room.vornpreset", 0}, // the factory program of that name comes first
-        {"Vocal Air", "Vocal Air.vornpreset", kNewEntry},
+        {"   ", nullptr},                    // blanks only
+        {"", nullptr},                       //
+        {"///", nullptr},                    // nothing left for a file name
+        {"? : *", nullptr},                  // only blanks left
+        {"AC/DC", "ACDC.vornpreset"},        // listed under the shortened name
+        {"Kit Room", "Kit Room.vornpreset"}, // a factory program has the same name
+        {"Vocal Air", "Vocal Air.vornpreset"},
     };
 
     for (const auto& c : cases)
@@ -240,7 +238,9 @@ TEST_F(UserPresetTest, NamesAreCheckedAndMadeLegal)
             ASSERT_TRUE(result.wasOk()) << c.name << ": " << result.getErrorMessage();
             EXPECT_TRUE(PresetManager::userDir().getChildFile(c.fileName).existsAsFile()) << c.name;
             EXPECT_EQ(manager().entries.size(), before + 1) << c.name;
-            EXPECT_EQ(manager().current, c.current == kNewEntry ? indexOf(c.name) : c.current) << c.name;
+            // The entry selected after a save is the file just written, whatever else shares its name.
+            ASSERT_GE(manager().current, 46) << c.name;
+            EXPECT_EQ(manager().entries[size_t(manager().current)].file.getFileName(), c.fileName) << c.name;
         }
     }
 
