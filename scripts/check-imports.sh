@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Fails when an include runs up the floors instead of down them. Each floor may include itself and the floors
-# below it:  tools -> editor -> panel -> plugin -> engine  (the engine includes nothing of ours).
+# below it:  tools -> lv2 -> editor -> panel -> plugin -> engine  (the engine includes nothing of ours).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-floors=(engine plugin panel editor tools)
+floors=(engine plugin panel editor lv2 tools)
 failed=0
 
 for level in "${!floors[@]}"; do

@@ -7,12 +7,14 @@ set -euo pipefail
 product=(
     build-essential cmake ninja-build pkg-config git ccache
     juce-modules-source
-    liblilv-dev lv2-dev # the LV2 host tool
+    lv2-dev             # the LV2 entry and its UI
+    liblilv-dev         # the LV2 host tool
     file                # the package's dependencies: CPack finds the binaries with it for dpkg-shlibdeps
 )
 checks=(
     libgtest-dev libbenchmark-dev
     lilv-utils
+    libsuil-dev libxtst-dev # the LV2 UI's test: the UI loader hosts use, and clicks through the X server
     clang libclang-rt-14-dev llvm util-linux # sanitizer and fuzz trees: libFuzzer, runtimes, symbolizer, flock
     xvfb openbox x11-utils # a virtual desktop for the tests that open real windows
     clang-format           # the format check

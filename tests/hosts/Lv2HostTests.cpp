@@ -1,5 +1,6 @@
 // Runs the built LV2 bundle through the project's lilv host (the host library of Ardour and Carla).
 #include "hosts/HostTestSignals.h"
+#include "hosts/Lv2TestSupport.h"
 #include "support/ScratchFolder.h"
 #include "support/ToolRun.h"
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -30,24 +32,6 @@ juce::File lv2Folder()
     return juce::File(VORN_LV2_BUNDLE).getParentDirectory();
 }
 
-/** The value of a parameter in the state the plug-in saves for a host's session (the framework's XML blob,
-    base64 in a string property), or NaN when the state has no such parameter. */
-float savedValue(vorn::Lv2Host& host, const juce::String& id)
-{
-    for (const auto& [key, text] : host.saveState())
-    {
-        juce::MemoryBlock blob;
-        if (!blob.fromBase64Encoding(juce::String(text)))
-            continue;
-        const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), int(blob.getSize()));
-        if (xml == nullptr || !xml->hasTagName("PARAMETERS"))
-            continue;
-        for (const auto* parameter : xml->getChildWithTagNameIterator("PARAM"))
-            if (parameter->getStringAttribute("id") == id)
-                return float(parameter->getDoubleAttribute("value"));
-    }
-    return std::numeric_limits<float>::quiet_NaN();
-}
 } // namespace
 
 TEST(HostedLv2, Lv2InfoListsThePluginWithItsNameClassAndPorts)
@@ -65,8 +49,10 @@ TEST(HostedLv2, Lv2InfoListsThePluginWithItsNameClassAndPorts)
     EXPECT_TRUE(info.contains("Class:             Reverb Plugin")) << info;
     EXPECT_TRUE(info.contains("Oskvar Audio Engineering")) << info;
     EXPECT_TRUE(info.contains("Author Email:      mailto:support@oskvar.audio\n")) << info;
-    for (const auto* port : {"http://lv2plug.in/ns/lv2core#AudioPort", "http://lv2plug.in/ns/ext/atom#AtomPort"})
+    for (const auto* port : {"http://lv2plug.in/ns/lv2core#AudioPort", "http://lv2plug.in/ns/ext/atom#AtomPort",
+                             "http://lv2plug.in/ns/lv2core#ControlPort", "Symbol:      effectMode"})
         EXPECT_TRUE(info.contains(port)) << port;
+    EXPECT_TRUE(info.contains("Has latency:       yes")) << info; // reported, as 0
     EXPECT_FALSE(info.containsIgnoreCase("error")) << info;
 }
 
@@ -89,57 +75,114 @@ TEST(HostedLv2, ProcessesAWavFileAsTheProcessorDoesWhenCalledDirectly)
     EXPECT_EQ(vorn::test::maxDifference(output, expected), 0.0f);
 }
 
-// A host offers a parameter's named values from the description and sends the one the user picks as it stands.
-TEST(HostedLv2, EveryNamedValueLiesInItsRangeAndSelectsTheChoiceOfThatName)
+// What a host shows: each parameter a control port named by its id, with the processor's name, range and default
+// in its own units; choices as named points at their indices, switches as toggles, steps of 1 as integers.
+TEST(HostedLv2, EveryParameterIsAControlPortAsTheProcessorDescribesIt)
 {
-    struct Named
-    {
-        const char* id;
-        juce::StringArray names; // by index
-    };
-    const Named table[] = {
-        {"vintageConv", {"Off", "On"}},
-        {"delaySync", {"Off", "On"}},
-        {"preset", {"Chamber", "Broadcast", "Wide", "Luxe"}},
-        {"effectMode", {"Reverb", "Echo-1", "Echo-2", "Delay-1", "Delay-2"}},
-        {"pingPong", {"Off", "On"}},
-        {"routing", {"Parallel", "Delay -> Reverb", "Reverb -> Delay"}},
-    };
+    vorn::Lv2Host host(VORN_LV2_URI, VORN_LV2_BUNDLE, 48000.0, 64);
+    ASSERT_TRUE(host.isLoaded()) << host.error();
+    std::vector<vorn::Lv2ControlPort> ports;
+    for (auto& port : host.describeControlPorts())
+        if (!port.hidden) // the host's own switches: free-wheeling and bypass
+            ports.push_back(std::move(port));
 
+    VornReverbAudioProcessor reference;
+    const auto& parameters = reference.getParameters();
+    ASSERT_EQ(ports.size(), size_t(parameters.size()));
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const auto& port = ports[size_t(i)];
+        const auto& parameter = dynamic_cast<juce::RangedAudioParameter&>(*parameters[i]);
+        const auto& range = parameter.getNormalisableRange();
+        const auto where = parameter.getParameterID();
+        EXPECT_EQ(juce::String(port.symbol), parameter.getParameterID()) << "port " << port.index;
+        EXPECT_EQ(juce::String(port.name), parameter.getName(100)) << where;
+        EXPECT_EQ(port.minimum, range.start) << where;
+        EXPECT_EQ(port.maximum, range.end) << where;
+        EXPECT_FLOAT_EQ(port.defaultValue, parameter.convertFrom0to1(parameter.getDefaultValue())) << where;
+
+        const auto* choice = dynamic_cast<const juce::AudioParameterChoice*>(&parameter);
+        const bool isSwitch = dynamic_cast<const juce::AudioParameterBool*>(&parameter) != nullptr;
+        EXPECT_EQ(port.toggled, isSwitch) << where;
+        EXPECT_EQ(port.enumeration, choice != nullptr) << where;
+        EXPECT_EQ(port.integer, isSwitch || choice != nullptr || range.interval == 1.0f) << where;
+        ASSERT_EQ(port.namedValues.size(), size_t(choice != nullptr ? choice->choices.size() : 0)) << where;
+        for (size_t k = 0; k < port.namedValues.size(); ++k)
+        {
+            EXPECT_EQ(juce::String(port.namedValues[k].label), choice->choices[int(k)]) << where;
+            EXPECT_EQ(port.namedValues[k].value, float(k)) << where;
+        }
+    }
+
+    const auto unitOf = [&](const char* symbol)
+    {
+        const auto port = std::find_if(ports.begin(), ports.end(), [&](const auto& p) { return p.symbol == symbol; });
+        return port != ports.end() ? port->unit : std::string("no port");
+    };
+    EXPECT_EQ(unitOf("predelay"), "http://lv2plug.in/ns/extensions/units#ms");
+    EXPECT_EQ(unitOf("lowCut"), "http://lv2plug.in/ns/extensions/units#hz");
+    EXPECT_EQ(unitOf("dryWet"), "http://lv2plug.in/ns/extensions/units#pc");
+    EXPECT_EQ(unitOf("detune"), "http://lv2plug.in/ns/extensions/units#cent");
+    EXPECT_EQ(unitOf("decay"), "");
+}
+
+// A host offers a choice's named values from the description and sets the port to the one the user picks.
+TEST(HostedLv2, EveryNamedValueSelectsTheChoiceOfThatName)
+{
     constexpr int blockSize = 64;
     vorn::Lv2Host host(VORN_LV2_URI, VORN_LV2_BUNDLE, 48000.0, blockSize);
     ASSERT_TRUE(host.isLoaded()) << host.error();
-    const auto described = host.describeParameters();
-    ASSERT_EQ(described.size(), 33u);
-
-    std::set<juce::String> withNames, expected;
-    for (const auto& parameter : described)
-        if (!parameter.namedValues.empty())
-            withNames.insert(parameter.id);
-    for (const auto& row : table)
-        expected.insert(row.id);
-    EXPECT_EQ(withNames, expected);
 
     std::vector<float> silence(blockSize, 0.0f), left(blockSize), right(blockSize);
-    for (const auto& row : table)
-    {
-        const auto parameter =
-            std::find_if(described.begin(), described.end(), [&](const auto& p) { return p.id == row.id; });
-        ASSERT_NE(parameter, described.end()) << row.id;
-        EXPECT_EQ(parameter->namedValues.size(), size_t(row.names.size())) << row.id;
-        for (const auto& named : parameter->namedValues)
+    int checked = 0;
+    for (const auto& port : host.describeControlPorts())
+        for (const auto& named : port.namedValues)
         {
-            const auto where = juce::String(row.id) + " \"" + named.label + "\" = " + juce::String(named.value);
-            EXPECT_GE(named.value, parameter->minimum) << where;
-            EXPECT_LE(named.value, parameter->maximum) << where;
-            const auto index = row.names.indexOf(juce::String(named.label));
-            ASSERT_GE(index, 0) << where;
-
-            host.queueParameter(row.id, named.value);
+            ASSERT_TRUE(host.setControlPort(port.symbol, named.value));
             host.run({silence.data()}, {left.data(), right.data()}, blockSize);
-            EXPECT_EQ(savedValue(host, row.id), float(index)) << where;
+            EXPECT_EQ(vorn::test::savedValue(host, port.symbol), named.value)
+                << port.symbol << " \"" << named.label << "\"";
+            ++checked;
         }
+    EXPECT_EQ(checked, 4 + 5 + 3); // preset, effectMode, routing
+}
+
+// Automation arrives as port values between runs: the plug-in sounds as the processor does with the same values
+// set before the same blocks, as the VST3 host applies its automation at the start of a block.
+TEST(HostedLv2, PortChangesBetweenRunsTakeEffectAtTheNextRun)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 128, blocks = 120;
+    const auto input = vorn::test::makeTestSignal(blockSize * blocks, sampleRate);
+    const struct
+    {
+        int block;
+        const char* id;
+        float value;
+    } changes[] = {{10, "decay", 80.0f}, {25, "dryWet", 90.0f}, {40, "effectMode", 2.0f},  {40, "t1", 120.0f},
+                   {55, "k1", 0.5f},     {70, "preset", 1.0f},  {85, "vintageConv", 1.0f}, {100, "decay", 12.6f}};
+
+    vorn::Lv2Host host(VORN_LV2_URI, VORN_LV2_BUNDLE, sampleRate, blockSize);
+    ASSERT_TRUE(host.isLoaded()) << host.error();
+    auto processor = vorn::test::makePreparedProcessor(sampleRate, blockSize);
+
+    juce::AudioBuffer<float> viaPorts(2, blockSize), direct(2, blockSize);
+    for (int block = 0; block < blocks; ++block)
+    {
+        for (const auto& change : changes)
+            if (change.block == block)
+            {
+                ASSERT_TRUE(host.setControlPort(change.id, change.value));
+                vorn::test::setParameter(processor->parameters(), change.id, change.value);
+            }
+        for (int ch = 0; ch < 2; ++ch)
+            direct.copyFrom(ch, 0, input, ch, block * blockSize, blockSize);
+        host.run({input.getReadPointer(0, block * blockSize), input.getReadPointer(1, block * blockSize)},
+                 {viaPorts.getWritePointer(0), viaPorts.getWritePointer(1)}, blockSize);
+        vorn::test::processBlock(*processor, direct);
+        ASSERT_EQ(vorn::test::maxDifference(viaPorts, direct), 0.0f) << "block " << block;
     }
+    EXPECT_EQ(vorn::test::savedValue(host, "decay"), 13.0f); // 12.6 snapped to the parameter's step
 }
 
 TEST(HostedLv2, UnknownUriIsReportedNotCrashed)

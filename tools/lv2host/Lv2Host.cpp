@@ -5,6 +5,7 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/time/time.h>
 
 #include <algorithm>
@@ -319,43 +320,164 @@ void Lv2Host::run(const std::vector<const float*>& inputs, const std::vector<flo
         std::copy(audioOutputs[i].buffer.begin(), audioOutputs[i].buffer.begin() + numFrames, outputs[i]);
 }
 
-std::vector<Lv2ParameterDescription> Lv2Host::describeParameters() const
+std::vector<Lv2ControlPort> Lv2Host::describeControlPorts() const
 {
-    std::vector<Lv2ParameterDescription> result;
+    std::vector<Lv2ControlPort> result;
     if (plugin == nullptr)
         return result;
 
-    const Node writable{lilv_new_uri(world, LV2_PATCH__writable)};
-    const Node label{lilv_new_uri(world, LILV_NS_RDFS "label")};
-    const Node minimum{lilv_new_uri(world, LV2_CORE__minimum)};
-    const Node maximum{lilv_new_uri(world, LV2_CORE__maximum)};
-    const Node defaultValue{lilv_new_uri(world, LV2_CORE__default)};
-    const Node scalePoint{lilv_new_uri(world, LV2_CORE__scalePoint)};
-    const Node value{lilv_new_uri(world, LILV_NS_RDF "value")};
-    const auto prefix = uri + ":";
+    const Node controlClass{lilv_new_uri(world, LILV_URI_CONTROL_PORT)};
+    const Node inputClass{lilv_new_uri(world, LILV_URI_INPUT_PORT)};
+    const Node integer{lilv_new_uri(world, LV2_CORE__integer)};
+    const Node enumeration{lilv_new_uri(world, LV2_CORE__enumeration)};
+    const Node toggled{lilv_new_uri(world, LV2_CORE__toggled)};
+    const Node notOnGui{lilv_new_uri(world, "http://lv2plug.in/ns/ext/port-props#notOnGUI")};
+    const Node unitProperty{lilv_new_uri(world, "http://lv2plug.in/ns/extensions/units#unit")};
 
-    const Nodes parameters{lilv_world_find_nodes(world, lilv_plugin_get_uri(plugin), writable.get(), nullptr)};
-    LILV_FOREACH(nodes, i, parameters.get())
+    const auto numPorts = lilv_plugin_get_num_ports(plugin);
+    std::vector<float> minimum(numPorts), maximum(numPorts), defaults(numPorts);
+    lilv_plugin_get_port_ranges_float(plugin, minimum.data(), maximum.data(), defaults.data());
+
+    for (uint32_t i = 0; i < numPorts; ++i)
     {
-        const auto* parameter = lilv_nodes_get(parameters.get(), i);
-        Lv2ParameterDescription description;
-        const std::string parameterUri = lilv_node_as_uri(parameter);
-        description.id = parameterUri.rfind(prefix, 0) == 0 ? parameterUri.substr(prefix.size()) : parameterUri;
-        description.label = textOf(world, parameter, label.get());
-        description.minimum = numberOf(world, parameter, minimum.get(), 0.0f);
-        description.maximum = numberOf(world, parameter, maximum.get(), 1.0f);
-        description.defaultValue = numberOf(world, parameter, defaultValue.get(), description.minimum);
+        const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
+        if (!lilv_port_is_a(plugin, port, controlClass.get()) || !lilv_port_is_a(plugin, port, inputClass.get()))
+            continue;
+        Lv2ControlPort description;
+        description.index = i;
+        description.symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+        const Node name{lilv_port_get_name(plugin, port)};
+        description.name = name != nullptr ? lilv_node_as_string(name.get()) : "";
+        description.minimum = minimum[i];
+        description.maximum = maximum[i];
+        description.defaultValue = defaults[i];
+        description.integer = lilv_port_has_property(plugin, port, integer.get());
+        description.enumeration = lilv_port_has_property(plugin, port, enumeration.get());
+        description.toggled = lilv_port_has_property(plugin, port, toggled.get());
+        description.hidden = lilv_port_has_property(plugin, port, notOnGui.get());
+        const Nodes units{lilv_port_get_value(plugin, port, unitProperty.get())};
+        if (units != nullptr && lilv_nodes_size(units.get()) > 0 && lilv_node_is_uri(lilv_nodes_get_first(units.get())))
+            description.unit = lilv_node_as_uri(lilv_nodes_get_first(units.get()));
 
-        const Nodes points{lilv_world_find_nodes(world, parameter, scalePoint.get(), nullptr)};
-        LILV_FOREACH(nodes, j, points.get())
+        LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+        LILV_FOREACH(scale_points, j, points)
         {
-            const auto* point = lilv_nodes_get(points.get(), j);
-            description.namedValues.push_back(
-                {textOf(world, point, label.get()), numberOf(world, point, value.get(), std::nanf(""))});
+            const auto* point = lilv_scale_points_get(points, j);
+            description.namedValues.push_back({lilv_node_as_string(lilv_scale_point_get_label(point)),
+                                               lilv_node_as_float(lilv_scale_point_get_value(point))});
         }
+        lilv_scale_points_free(points);
+        std::sort(description.namedValues.begin(), description.namedValues.end(),
+                  [](const auto& a, const auto& b) { return a.value < b.value; });
         result.push_back(std::move(description));
     }
     return result;
+}
+
+bool Lv2Host::setControlPortAt(uint32_t index, float value)
+{
+    for (const auto& [symbol, port] : controlInputBySymbol)
+        if (port == index)
+        {
+            controlValues[index] = value;
+            return true;
+        }
+    return false;
+}
+
+float Lv2Host::controlPort(const std::string& symbol) const
+{
+    const auto found = controlInputBySymbol.find(symbol);
+    return found != controlInputBySymbol.end() ? controlValues[found->second] : std::nanf("");
+}
+
+const void* Lv2Host::portValue(const char* symbol, void* handle, uint32_t* size, uint32_t* type)
+{
+    auto& host = *static_cast<Lv2Host*>(handle);
+    const auto found = host.controlInputBySymbol.find(symbol);
+    if (found == host.controlInputBySymbol.end())
+    {
+        *size = *type = 0;
+        return nullptr;
+    }
+    *size = sizeof(float);
+    *type = host.map(LV2_ATOM__Float);
+    return &host.controlValues[found->second];
+}
+
+void Lv2Host::setPortValue(const char* symbol, void* handle, const void* value, uint32_t size, uint32_t type)
+{
+    auto& host = *static_cast<Lv2Host*>(handle);
+    if (type == host.map(LV2_ATOM__Float) && size == sizeof(float))
+        host.setControlPort(symbol, *static_cast<const float*>(value));
+    else if (type == host.map(LV2_ATOM__Double) && size == sizeof(double))
+        host.setControlPort(symbol, float(*static_cast<const double*>(value)));
+    else if (type == host.map(LV2_ATOM__Int) && size == sizeof(int32_t))
+        host.setControlPort(symbol, float(*static_cast<const int32_t*>(value)));
+}
+
+bool Lv2Host::saveStateTo(const std::string& folder, bool withPortValues)
+{
+    if (instance == nullptr)
+        return false;
+    LilvState* state = lilv_state_new_from_instance(plugin, instance, &mapFeature, nullptr, nullptr, nullptr,
+                                                    folder.c_str(), withPortValues ? &Lv2Host::portValue : nullptr,
+                                                    this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr);
+    if (state == nullptr)
+        return false;
+    const auto saved = lilv_state_save(world, &mapFeature, &unmapFeature, state, nullptr, folder.c_str(), "state.ttl");
+    lilv_state_free(state);
+    return saved == 0;
+}
+
+bool Lv2Host::restore(LilvState* state)
+{
+    if (state == nullptr || instance == nullptr)
+        return false;
+    const LV2_Feature mapF{LV2_URID__map, &mapFeature};
+    const LV2_Feature* features[] = {&mapF, nullptr};
+    lilv_state_restore(state, instance, &Lv2Host::setPortValue, this, 0, features);
+    lilv_state_free(state);
+    return true;
+}
+
+bool Lv2Host::restoreStateFrom(const std::string& stateFile)
+{
+    return restore(lilv_state_new_from_file(world, &mapFeature, nullptr, stateFile.c_str()));
+}
+
+std::vector<std::string> Lv2Host::presetLabels()
+{
+    std::vector<std::string> labels;
+    if (plugin == nullptr)
+        return labels;
+    const Node presetClass{lilv_new_uri(world, LV2_PRESETS__Preset)};
+    const Node label{lilv_new_uri(world, LILV_NS_RDFS "label")};
+    const Nodes presets{lilv_plugin_get_related(plugin, presetClass.get())};
+    LILV_FOREACH(nodes, i, presets.get())
+    {
+        const auto* preset = lilv_nodes_get(presets.get(), i);
+        lilv_world_load_resource(world, preset);
+        labels.push_back(textOf(world, preset, label.get()));
+    }
+    return labels;
+}
+
+bool Lv2Host::loadPreset(const std::string& wanted)
+{
+    if (plugin == nullptr)
+        return false;
+    const Node presetClass{lilv_new_uri(world, LV2_PRESETS__Preset)};
+    const Node label{lilv_new_uri(world, LILV_NS_RDFS "label")};
+    const Nodes presets{lilv_plugin_get_related(plugin, presetClass.get())};
+    LILV_FOREACH(nodes, i, presets.get())
+    {
+        const auto* preset = lilv_nodes_get(presets.get(), i);
+        lilv_world_load_resource(world, preset);
+        if (textOf(world, preset, label.get()) == wanted)
+            return restore(lilv_state_new_from_world(world, &mapFeature, preset));
+    }
+    return false;
 }
 
 LV2_State_Status Lv2Host::storeProperty(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,

@@ -15,19 +15,21 @@
 namespace vorn
 {
 
-/** A named value of a parameter, as the plug-in's description offers it to a host (lv2:scalePoint). */
+/** A named value of a control port, as the plug-in's description offers it to a host (lv2:scalePoint). */
 struct Lv2NamedValue
 {
     std::string label;
     float value = 0.0f;
 };
 
-/** A parameter the plug-in's description lists as patch:writable, with its range in the parameter's units. */
-struct Lv2ParameterDescription
+/** A control input port as the plug-in's description declares it. */
+struct Lv2ControlPort
 {
-    std::string id; // the part of its URI after "<plug-in URI>:"
-    std::string label;
-    float minimum = 0.0f, maximum = 0.0f, defaultValue = 0.0f;
+    uint32_t index = 0;
+    std::string symbol, name;
+    float minimum = 0.0f, maximum = 0.0f, defaultValue = 0.0f; // NaN where the description gives none
+    bool integer = false, enumeration = false, toggled = false, hidden = false;
+    std::string unit; // the units:unit URI, or empty
     std::vector<Lv2NamedValue> namedValues;
 };
 
@@ -51,6 +53,18 @@ public:
     /** Sets a control input port by symbol; false when the plug-in has no such port. */
     bool setControlPort(const std::string& symbol, float value);
 
+    /** Sets a control input port by index, as a plug-in's UI asks the host to; false when it is no such port. */
+    bool setControlPortAt(uint32_t index, float value);
+
+    /** The plug-in instance's own handle, which a host hands to the plug-in's UI (instance-access). */
+    void* instanceHandle() const { return instance != nullptr ? lilv_instance_get_handle(instance) : nullptr; }
+
+    /** The plug-in's URI and its bundle's folder. */
+    const LilvPlugin* lilvPlugin() const { return plugin; }
+
+    /** The value the host holds for a control input port, or NaN when there is no such port. */
+    float controlPort(const std::string& symbol) const;
+
     /** Queues a patch:Set of <pluginUri>:id to the value (real units) for the next run. */
     void queueParameter(const std::string& id, float value);
 
@@ -60,13 +74,26 @@ public:
     /** Runs one block; inputs and outputs are planar, one pointer per port (the last input repeats). */
     void run(const std::vector<const float*>& inputs, const std::vector<float*>& outputs, int numFrames);
 
-    /** The parameters the plug-in's description declares writable, with their ranges and named values (a value
-        the description leaves out is NaN). The description gives them no order. */
-    std::vector<Lv2ParameterDescription> describeParameters() const;
+    /** The control input ports the plug-in's description declares, in index order. */
+    std::vector<Lv2ControlPort> describeControlPorts() const;
 
     /** The plug-in's state as it stores it for a host's session (state:interface), as each property's bytes by
         the property's URI; a string loses its terminating zero. Empty if the plug-in keeps no state. */
     std::map<std::string, std::string> saveState();
+
+    /** Saves the instance's state as a host keeps it for a session (lilv's state snapshot, state.ttl in `folder`),
+        with the control ports' values unless `withPortValues` is false (Ardour keeps those in its own session file).
+        False when nothing could be saved. */
+    bool saveStateTo(const std::string& folder, bool withPortValues = true);
+
+    /** Restores a saved snapshot (a state.ttl) as a host does: the plug-in's state, then the port values it holds. */
+    bool restoreStateFrom(const std::string& stateFile);
+
+    /** The labels of the presets the plug-in's bundle offers, as a host lists them. */
+    std::vector<std::string> presetLabels();
+
+    /** Loads the preset with this label as a host does; false when there is none. */
+    bool loadPreset(const std::string& label);
 
 private:
     struct AudioPort
@@ -83,6 +110,9 @@ private:
     static LV2_State_Status storeProperty(LV2_State_Handle handle, uint32_t key, const void* value, size_t size,
                                           uint32_t type, uint32_t flags);
     void runScheduledWork();
+    bool restore(LilvState* state);
+    static const void* portValue(const char* symbol, void* handle, uint32_t* size, uint32_t* type);
+    static void setPortValue(const char* symbol, void* handle, const void* value, uint32_t size, uint32_t type);
 
     std::string uri, errorText;
     int maxBlock;
