@@ -35,15 +35,21 @@ void VornReverbAudioProcessorEditor::storeMemorySlot(int slot, const juce::Strin
     auto& store = processorRef.parameters();
     auto state = store.copyState();
 
+    // The copy takes every parameter's current value as the engine reads it: a value a host has just set may not
+    // have reached the store's tree yet (the LV2 entry's ports pass theirs on a moment later), and replacing the
+    // state with an older one would undo it. So only the root's slot properties change.
     for (const auto& id : allParamIds())
         if (const auto* raw = store.getRawParameterValue(id))
-            state.setProperty(slotProperty(slot, id), static_cast<double>(raw->load()), nullptr);
+        {
+            const auto value = static_cast<double>(raw->load());
+            state.setProperty(slotProperty(slot, id), value, nullptr);
+            if (auto parameter = state.getChildWithProperty("id", id); parameter.isValid())
+                parameter.setProperty("value", value, nullptr);
+        }
 
     const auto trimmed = name.trim();
     state.setProperty(slotProperty(slot, "used"), true, nullptr);
     state.setProperty(slotProperty(slot, "name"), trimmed.isNotEmpty() ? trimmed : defaultSlotName(slot), nullptr);
-
-    // The copy carries the current values, so only the root's slot properties change.
     store.replaceState(state);
 }
 

@@ -4,9 +4,11 @@
 
 #include "lv2/MessageLoop.h"
 
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+// After the modules it needs, which say which platform this is.
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 namespace vorn::lv2
 {

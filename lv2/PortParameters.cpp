@@ -8,6 +8,14 @@ namespace
 {
 /** How often the message thread passes the host's changes on to the store's tree and listeners. */
 constexpr int kFlushIntervalMs = 30;
+
+/** The parameter store as the listener to its own tree, which it is privately (a C-style cast reaches a private
+    base). The store sets a parameter when a value in its tree changes; a value that came from a port is set already,
+    and the store setting it once more, to the value the tree was given, could undo a newer one. */
+juce::ValueTree::Listener* treeListenerOf(juce::AudioProcessorValueTreeState& store)
+{
+    return (juce::ValueTree::Listener*)&store;
+}
 } // namespace
 
 PortParameters::PortParameters(juce::AudioProcessorValueTreeState& parameterStore) : store(parameterStore)
@@ -73,12 +81,11 @@ void PortParameters::flushToStore()
         if (!changedByHost[i].exchange(false))
             continue;
 
-        // The tree keeps what a saved state holds; the value equals the raw one already, so the store passes it
-        // over without setting the parameter again.
+        // The tree keeps what a memory slot's copy of the state and a saved state hold.
         const auto value = raw[i]->load();
         auto child = store.state.getChildWithProperty("id", kParameterTable[i].id);
         if (child.isValid())
-            child.setProperty("value", value, nullptr);
+            child.setPropertyExcludingListener(treeListenerOf(store), "value", value, nullptr);
         parameters[i]->sendValueChangedMessageToListeners(parameters[i]->convertTo0to1(value));
     }
 }

@@ -15,6 +15,7 @@ checks=(
     libgtest-dev libbenchmark-dev
     lilv-utils
     libsuil-dev libxtst-dev # the LV2 UI's test: the UI loader hosts use, and clicks through the X server
+    ardour                  # the LV2 build in Ardour 7.3, headless (ardour7-lua)
     clang libclang-rt-14-dev llvm util-linux # sanitizer and fuzz trees: libFuzzer, runtimes, symbolizer, flock
     xvfb openbox x11-utils # a virtual desktop for the tests that open real windows
     clang-format           # the format check

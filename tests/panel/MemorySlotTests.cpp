@@ -82,6 +82,23 @@ TEST_F(MemorySlots, WriteSevenThenReadItBack)
     expectValues(written);
 }
 
+// A host's value reaches the engine at once and the store's tree a moment later (the LV2 entry's control ports work
+// so): writing a memory in between keeps the host's value and stores it.
+TEST_F(MemorySlots, WritingAMemoryKeepsAValueTheStoresTreeHasNotCaughtUpWith)
+{
+    auto& store = processor->parameters();
+    auto* decay = store.getParameter("decay");
+    decay->setValue(decay->convertTo0to1(77.0f));
+    store.getRawParameterValue("decay")->store(77.0f);
+
+    write("3");
+    ASSERT_EQ(askedNames.size(), 1u);
+    answerNaming(1, askedNames[0]);
+
+    EXPECT_EQ(store.getRawParameterValue("decay")->load(), 77.0f);
+    EXPECT_EQ(static_cast<float>(stateProperty("memory3_decay")), 77.0f);
+}
+
 TEST_F(MemorySlots, TheSlotDigitIsOneDigitWithoutAPoint)
 {
     // WRITE then ENTER without a digit writes slot 0.
