@@ -55,6 +55,7 @@ Lv2Instance::Lv2Instance(double rate, int maxBlock, const LV2_URID_Map& uridMap)
     urids.timeBeatsPerMinute = mapped(LV2_TIME__beatsPerMinute);
     urids.stateString = mapped((kPluginUri + kStateSuffix).toRawUTF8());
     urids.controlPorts = mapped((kPluginUri + kPortsSuffix).toRawUTF8());
+    urids.program = mapped((kPluginUri + kProgramSuffix).toRawUTF8());
 
     juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_LV2);
     processor = std::make_unique<VornReverbAudioProcessor>();
@@ -65,11 +66,13 @@ Lv2Instance::Lv2Instance(double rate, int maxBlock, const LV2_URID_Map& uridMap)
     // where nothing may allocate.
     processor->prepareToPlay(sampleRate, maxBlockSize);
     portParameters = std::make_unique<PortParameters>(processor->parameters());
+    programFromHost = std::make_unique<ProgramFromHost>(processor->presetManager);
     audio.setSize(2, maxBlockSize);
 }
 
 Lv2Instance::~Lv2Instance()
 {
+    programFromHost.reset();
     portParameters.reset();
     processor.reset();
 }
@@ -204,9 +207,14 @@ LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_
 {
     size_t size = 0;
     uint32_t type = 0, flags = 0;
-    const auto* text = static_cast<const char*>(retrieve(handle, urids.stateString, &size, &type, &flags));
+
+    // One of the bundle's presets: its ports carry the program, which the panel then names.
+    if (const auto* name = static_cast<const char*>(retrieve(handle, urids.program, &size, &type, &flags));
+        name != nullptr && type == urids.atomString)
+        programFromHost->select(juce::String::fromUTF8(name, int(strnlen(name, size))));
 
     // A preset that sets ports only (ours), or the earlier bundle's nameless program, carries no state blob.
+    const auto* text = static_cast<const char*>(retrieve(handle, urids.stateString, &size, &type, &flags));
     if (text == nullptr || type != urids.atomString)
         return LV2_STATE_SUCCESS;
 

@@ -2,6 +2,7 @@
 
 #include "lv2/PortLayout.h"
 #include "lv2/PortParameters.h"
+#include "lv2/ProgramFromHost.h"
 #include "plugin/PluginProcessor.h"
 
 #include "lv2/MessageLoop.h"
@@ -64,11 +65,12 @@ private:
     {
         LV2_URID atomString, atomInt, atomFloat, atomDouble, atomLong, atomSequence, atomObject, atomBlank;
         LV2_URID timePosition, timeBeatsPerMinute;
-        LV2_URID stateString, controlPorts;
+        LV2_URID stateString, controlPorts, program;
     } urids{};
 
     std::unique_ptr<VornReverbAudioProcessor> processor;
     std::unique_ptr<PortParameters> portParameters;
+    std::unique_ptr<ProgramFromHost> programFromHost;
     EventPlayHead playHead;
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer noMidi;

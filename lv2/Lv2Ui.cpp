@@ -1,6 +1,8 @@
 #include "lv2/Lv2Ui.h"
 
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vorn::lv2
 {
@@ -15,6 +17,7 @@ Lv2Ui::Lv2Ui(Lv2Instance& instance, LV2UI_Write_Function writeFunction, LV2UI_Co
     , hostTouch(touchFeature)
 {
     hostValues.fill(std::numeric_limits<float>::quiet_NaN());
+    awaitingAnswer.fill(std::numeric_limits<float>::quiet_NaN());
 
     editor.reset(processor.createEditorIfNeeded());
     jassert(editor != nullptr);
@@ -45,11 +48,14 @@ void Lv2Ui::portEvent(uint32_t port, uint32_t size, uint32_t format, const void*
         return;
     const auto value = *static_cast<const float*>(buffer);
     hostValues[index] = value;
+    const auto written = std::exchange(awaitingAnswer[index], std::numeric_limits<float>::quiet_NaN());
 
-    // A plug-in the host does not run takes the host's value from here, so that the panel shows it.
-    if (!plugin.isActive())
-        if (auto* parameter = processor.getParameters()[int(index)])
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter))
+    // The host's value is set here when the host refused the one the panel wrote, and when the host does not run the
+    // plug-in (which would take it from the port), so that the panel shows it.
+    const bool refused = !std::isnan(written) && value != written;
+    if (refused || !plugin.isActive())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(processor.getParameters()[int(index)]))
+            if (ranged->convertFrom0to1(ranged->getValue()) != value)
                 ranged->setValueNotifyingHost(ranged->convertTo0to1(value));
 }
 
@@ -144,6 +150,7 @@ void Lv2Ui::reportChanges()
         if (value == hostValues[i])
             continue;
         hostValues[i] = value;
+        awaitingAnswer[i] = value;
         write(controller, portOfParameter(i), sizeof(float), 0, &value);
     }
 }

@@ -16,7 +16,9 @@ namespace vorn::lv2
     What the user changes on the panel goes to the host through the write function, so that the host's controls
     follow and its automation records it; a gesture (a key held, a drag) is a touch where the host offers ui:touch.
     The host's own changes reach the processor through the ports on the next run, and the panel reads the
-    processor; port_event keeps the UI's picture of the host's values, so that it never sends a value back. */
+    processor; port_event keeps the UI's picture of the host's values, so that it never sends a value back. A host
+    may refuse a value the panel wrote (Ardour does while a control's automation plays): the port then keeps its
+    value, the run sees no change, and so the value the host answers with is set here. */
 class Lv2Ui : private juce::Component, private juce::ComponentListener, private juce::AudioProcessorListener
 {
 public:
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 
     std::array<float, kParameterCount> hostValues{};                 // NaN until the host tells
+    std::array<float, kParameterCount> awaitingAnswer{};             // a value written, until the host tells again
     std::array<std::atomic<float>, kParameterCount> changedValues{}; // the plug-in's changes, in its own units
     std::array<std::atomic<bool>, kParameterCount> changed{};
     bool resizingFromHost = false;

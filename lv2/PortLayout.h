@@ -42,4 +42,5 @@ constexpr std::size_t parameterOfPort(uint32_t port) noexcept
 inline constexpr const char* kUiSuffix = ":UI";
 inline constexpr const char* kStateSuffix = ":StateString";  // the state blob, base64, as the earlier bundle kept it
 inline constexpr const char* kPortsSuffix = ":controlPorts"; // present in state saved alongside the control ports
+inline constexpr const char* kProgramSuffix = ":program";    // in a factory program's preset: the program's name
 } // namespace vorn::lv2

@@ -211,11 +211,23 @@ std::string parameterPort(std::size_t index)
     return out.str();
 }
 
+/** How the units the ports use are shown, as the units extension describes them: a host reads this from the units
+    extension's own bundle, which not every machine has, so the description carries it too. */
+const char* const kUnitDescriptions =
+    "units:ms rdfs:label \"milliseconds\" ; units:symbol \"ms\" ; "
+    "units:render \"%f ms\" .\n"
+    "units:hz rdfs:label \"hertz\" ; units:symbol \"Hz\" ; units:render \"%f Hz\" .\n"
+    "units:pc rdfs:label \"percent\" ; units:symbol \"%\" ; units:render \"%f%%\" .\n"
+    "units:cent rdfs:label \"cents\" ; units:symbol \"ct\" ; units:render \"%f ct\" .\n"
+    "units:db rdfs:label \"decibels\" ; units:symbol \"dB\" ; units:render \"%f dB\" .\n"
+    "units:frame rdfs:label \"audio frames\" ; units:symbol \"frames\" ; "
+    "units:render \"%f frames\" .\n\n";
+
 std::string dsp()
 {
     using namespace vorn::lv2;
     std::ostringstream out;
-    out << kPrefixes;
+    out << kPrefixes << kUnitDescriptions;
     for (const auto* group : {"input", "output"})
         out << "<" << kUri << ":" << group << ">\n\ta pg:StereoGroup , pg:" << (group[0] == 'i' ? "Input" : "Output")
             << "Group ;\n\tlv2:symbol \"" << group << "\" ;\n\trdfs:label \"" << (group[0] == 'i' ? "Input" : "Output")
@@ -289,7 +301,8 @@ std::string programs()
     for (const auto& program : vorn::kFactoryPresets)
     {
         out << presetUri(program) << "\n\ta pset:Preset ;\n\tlv2:appliesTo <" << kUri << "> ;\n\trdfs:label "
-            << quoted(program.name) << " ;\n\tlv2:port";
+            << quoted(program.name) << " ;\n\tstate:state [ <" << kUri << vorn::lv2::kProgramSuffix << "> "
+            << quoted(program.name) << " ] ;\n\tlv2:port";
         for (std::size_t i = 0; i < vorn::kParameterCount; ++i)
             out << (i > 0 ? " ," : "") << " [ lv2:symbol \"" << kParameterTable[i].id << "\" ; pset:value "
                 << number(programValue(program, kParameterTable[i])) << " ]";

@@ -2,6 +2,7 @@
 // test's own on a real display, and clicked with the X server's test extension as a user's pointer clicks. Needs a
 // display: scripts/test.sh runs the tests named Desktop on a virtual desktop; without one they skip.
 #include "editor/PluginEditor.h"
+#include "hosts/Lv2TestSupport.h"
 
 #include "Lv2Host.h"
 
@@ -34,6 +35,7 @@ struct HostedUi
 {
     vorn::Lv2Host* host = nullptr;
     std::vector<UiRequest> requests;
+    bool refuseWrites = false; // as Ardour does while a control's automation plays
 
     static void write(SuilController controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
     {
@@ -42,7 +44,8 @@ struct HostedUi
             return;
         const auto value = *static_cast<const float*>(buffer);
         self.requests.push_back({false, port, value});
-        self.host->setControlPortAt(port, value);
+        if (!self.refuseWrites)
+            self.host->setControlPortAt(port, value);
     }
 
     static void touch(SuilController controller, uint32_t port, bool grabbed)
@@ -51,13 +54,14 @@ struct HostedUi
     }
 };
 
-/** The centre of the ECHO 1 key on the canvas the panel is drawn on (1344 wide), from an editor of the test's own. */
-juce::Point<float> echoOneOnTheCanvas()
+/** The centre of a mode key (ECHO 1 is 0, ECHO 2 is 1) on the canvas the panel is drawn on (1344 wide), from an
+    editor of the test's own. */
+juce::Point<float> modeKeyOnTheCanvas(int index)
 {
     VornReverbAudioProcessor processor;
     VornReverbAudioProcessorEditor editor(processor);
     editor.setSize(1344, 672);
-    auto& key = editor.modeKeys[0];
+    auto& key = editor.modeKeys[size_t(index)];
     return editor.getLocalPoint(&key, key.getLocalBounds().getCentre().toFloat());
 }
 } // namespace
@@ -124,19 +128,23 @@ TEST(Lv2Ui, DesktopAKeyPressedOnThePanelMovesTheHostsControl)
     ASSERT_TRUE(XGetGeometry(display, widget, &ignored, &x, &y, &width, &height, &border, &depth));
     ASSERT_GT(width, 300u);
     EXPECT_EQ(width, height * 2) << "the panel keeps its 2:1 shape";
-    const auto onCanvas = echoOneOnTheCanvas() * (float(width) / 1344.0f);
-    int screenX = 0, screenY = 0;
-    XTranslateCoordinates(display, widget, root, int(onCanvas.x), int(onCanvas.y), &screenX, &screenY, &ignored);
+    const auto click = [&](int modeKey)
+    {
+        const auto onCanvas = modeKeyOnTheCanvas(modeKey) * (float(width) / 1344.0f);
+        int screenX = 0, screenY = 0;
+        XTranslateCoordinates(display, widget, root, int(onCanvas.x), int(onCanvas.y), &screenX, &screenY, &ignored);
+        XTestFakeMotionEvent(display, -1, screenX, screenY, CurrentTime);
+        XFlush(display);
+        spin(300);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+        spin(100);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    };
 
     ui.requests.clear();
-    XTestFakeMotionEvent(display, -1, screenX, screenY, CurrentTime);
-    XFlush(display);
-    spin(300);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
-    spin(100);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XFlush(display);
+    click(0);
     spin(3000, [&] { return host.controlPort("effectMode") == 1.0f; });
 
     EXPECT_EQ(host.controlPort("effectMode"), 1.0f) << "ECHO 1 did not reach the host's Effect Mode";
@@ -155,6 +163,17 @@ TEST(Lv2Ui, DesktopAKeyPressedOnThePanelMovesTheHostsControl)
         if (request.port == effectModePort)
             effectMode.emplace_back(request.isTouch, request.value);
     EXPECT_EQ(effectMode, (std::vector<std::pair<bool, float>>{{true, 1.0f}, {false, 1.0f}, {true, 0.0f}}));
+
+    // While a control's automation plays, Ardour refuses what the panel writes, keeps its port and answers with its
+    // own value: the plug-in takes that value back rather than keep the panel's.
+    ui.refuseWrites = true;
+    click(1); // ECHO 2
+    spin(1000, [&] { return vorn::test::savedValue(host, "effectMode") == 2.0f; });
+    ASSERT_EQ(vorn::test::savedValue(host, "effectMode"), 2.0f) << "the click on ECHO 2 did not reach the plug-in";
+    const float hostsValue = host.controlPort("effectMode");
+    suil_instance_port_event(instance, effectModePort, sizeof(float), 0, &hostsValue);
+    spin(1000, [&] { return vorn::test::savedValue(host, "effectMode") == 1.0f; });
+    EXPECT_EQ(vorn::test::savedValue(host, "effectMode"), 1.0f) << "the plug-in kept a value the host refused";
 
     suil_instance_free(instance);
     suil_host_free(suilHost);
