@@ -4,13 +4,13 @@
 
 #include "plugin/PresetManager.h"
 
+#include "plugin/FileReplacement.h"
 #include "plugin/NumberText.h"
 #include "plugin/PlainXml.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD || JUCE_ANDROID
@@ -122,16 +122,6 @@ bool ensureFolder(const juce::File& dir)
     for (int attempt = 0; attempt < 3 && !dir.isDirectory(); ++attempt)
         dir.createDirectory();
     return dir.isDirectory();
-}
-
-/** Moves the finished file over the target in one step, so readers see the old file or the new one. */
-bool replaceAtomically(const juce::File& written, const juce::File& target)
-{
-#if JUCE_WINDOWS
-    return written.replaceFileIn(target);
-#else
-    return std::rename(written.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
-#endif
 }
 
 /** Writes the bytes to a fresh file and reads them back, since a short write on a full disk is not reported. */
@@ -248,7 +238,7 @@ juce::Result PresetManager::saveUser(const juce::String& name, const juce::Strin
     // interrupted save leaves the previous preset as it was. The scratch name is random, not merely unused, so
     // that two instances saving at once (in one host or two) never write into one scratch file.
     const auto scratch = dir.getChildFile(".vornpreset-save-" + juce::Uuid().toString() + ".tmp");
-    const auto written = writeComplete(scratch, root.toString()) && replaceAtomically(scratch, target);
+    const auto written = writeComplete(scratch, root.toString()) && replaceFileAtomically(scratch, target);
     scratch.deleteFile();
 
     if (!written)

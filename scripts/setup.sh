@@ -2,6 +2,7 @@
 # Installs what building and testing need on Debian 12, only where it is missing.
 #   scripts/setup.sh             everything: the product, the tests, benchmarks, sanitizer and fuzz trees
 #   scripts/setup.sh --product   only what building the plug-ins, the standalone app, the tools and the package needs
+#   scripts/setup.sh --windows   what the product needs, and the Windows cross-build, its tests under Wine and installer
 set -euo pipefail
 
 product=(
@@ -21,8 +22,19 @@ checks=(
     clang-format           # the format check
 )
 
-packages=("${product[@]}")
-[ "${1:-}" = --product ] || packages+=("${checks[@]}")
+windows=(
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev # the Windows build: MinGW-w64 with POSIX threads, and zlib
+    dpkg-dev                                      # unpacking Debian's sources of libpng and libjpeg-turbo
+    wine64 xvfb openbox x11-utils                 # running the Windows programs and their tests
+    nsis                                          # the Windows installer
+    googletest                                    # GoogleTest's sources, built for the Windows test programs
+)
+
+case "${1:-}" in
+    --product) packages=("${product[@]}") ;;
+    --windows) packages=("${product[@]}" "${windows[@]}") ;;
+    *) packages=("${product[@]}" "${checks[@]}" "${windows[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

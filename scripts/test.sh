@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, checks the formatting, builds and runs every test: the suite (headless, then its window tests on a
-# virtual desktop), then the sanitizer runs and a short fuzzing run.
+# virtual desktop), the Windows build's tests under Wine and its renders against Linux's, then the sanitizer runs and
+# a short fuzzing run.
 #   scripts/test.sh           everything (what CI runs)
 #   scripts/test.sh --quick   the suite in ./build only
 set -euo pipefail
@@ -20,6 +21,9 @@ ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300 | tee "$lo
 bash scripts/with-display.sh ctest --test-dir build --output-on-failure -R Desktop --timeout 300
 
 if [ "${1:-}" != "--quick" ]; then
+    bash scripts/build-windows.sh
+    bash scripts/windows/run-tests.sh
+    bash scripts/windows/compare-renders.sh
     bash scripts/sanitizers.sh
     bash scripts/fuzz.sh 60
 fi

@@ -1,5 +1,6 @@
 // Memory slots written on the panel travel with the plug-in state through a real VST3 host and back.
 #include "editor/PluginEditor.h"
+#include "hosts/BuiltVst3.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,11 @@
 
 namespace
 {
-/** The bundle folder, "Vorn 77 NL.vst3", two levels above the binary. */
-juce::File vst3Bundle()
-{
-    return juce::File(VORN_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
-}
-
 std::unique_ptr<juce::AudioPluginInstance> loadHostedVst3()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, vst3Bundle().getFullPathName());
+    format.findAllTypesForFile(types, vorn::test::builtVst3().getFullPathName());
     if (types.size() != 1)
         return nullptr;
     juce::String error;
@@ -86,7 +81,7 @@ TEST(MemorySlotsThroughTheHost, SlotsWrittenOnThePanelSurviveTheHostedVst3)
 
     // Into the VST3 as the framework's host loads it, and back out again.
     auto hosted = loadHostedVst3();
-    ASSERT_NE(hosted, nullptr) << vst3Bundle().getFullPathName();
+    ASSERT_NE(hosted, nullptr) << vorn::test::builtVst3().getFullPathName();
     const auto hostStateIn = wrapAsHostState(pluginState);
     hosted->setStateInformation(hostStateIn.getData(), int(hostStateIn.getSize()));
     juce::MemoryBlock hostState;

@@ -1,4 +1,5 @@
 // Loads the built VST3 bundle from disk through the framework's VST3 host, as a DAW does.
+#include "hosts/BuiltVst3.h"
 #include "hosts/HostTestSignals.h"
 #include "support/ScratchFolder.h"
 #include "support/ToolRun.h"
@@ -7,12 +8,6 @@
 
 namespace
 {
-/** The bundle folder, "Vorn 77 NL.vst3", two levels above the binary. */
-juce::File vst3Bundle()
-{
-    return juce::File(VORN_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
-}
-
 class HostedVst3 : public ::testing::Test
 {
 protected:
@@ -20,7 +15,7 @@ protected:
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile(types, vst3Bundle().getFullPathName());
+        format.findAllTypesForFile(types, vorn::test::builtVst3().getFullPathName());
         if (types.size() != 1)
             return nullptr;
         juce::String error;
@@ -35,8 +30,8 @@ TEST_F(HostedVst3, DescribesItselfAsTheVendorPublishesIt)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, vst3Bundle().getFullPathName());
-    ASSERT_EQ(types.size(), 1) << vst3Bundle().getFullPathName();
+    format.findAllTypesForFile(types, vorn::test::builtVst3().getFullPathName());
+    ASSERT_EQ(types.size(), 1) << vorn::test::builtVst3().getFullPathName();
 
     const auto& description = *types[0];
     EXPECT_EQ(description.name, "Vorn 77 NL");
@@ -179,7 +174,7 @@ TEST_F(HostedVst3, TypedValuesReadAsTheNumbersTheyAre)
 // vorn-scan checks an installation as a host finds it: here, the build's VST3 folder as if it were a system one.
 TEST(Vst3Scan, FindsLoadsAndDescribesThePluginInAFolder)
 {
-    const auto folder = vst3Bundle().getParentDirectory().getFullPathName();
+    const auto folder = vorn::test::builtVst3Folder().getFullPathName();
     const auto run = vorn::test::runTool({VORN_SCAN, folder});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     for (const auto* line :

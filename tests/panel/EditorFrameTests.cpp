@@ -279,8 +279,9 @@ TEST(EditorLookAndFeel, IsTheDefaultWhileTheEditorExists)
 
         const auto face = juce::Font(vorn::type::sans(12.0f, 600)).getTypefacePtr();
         ASSERT_NE(face, nullptr);
-        EXPECT_EQ(face->getName(), "IBM Plex Sans");
-        EXPECT_EQ(face->getStyle(), "Medium");
+        const auto [name, style] = vorn_test::embeddedTypefaceName("IBM Plex Sans", "Medium");
+        EXPECT_EQ(face->getName(), name);
+        EXPECT_EQ(face->getStyle(), style);
 
         // A second editor takes over; closing the first must not take the typefaces from the second.
         auto second = std::make_unique<Editor>(processor);

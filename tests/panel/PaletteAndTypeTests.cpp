@@ -1,3 +1,5 @@
+#include "PanelTestSupport.h"
+
 #include "panel/EmbeddedTypeface.h"
 #include "panel/Palette.h"
 #include "panel/Type.h"
@@ -122,8 +124,9 @@ TEST(PanelType, EmbeddedTypefaceMatching)
         }
 
         ASSERT_NE(face, nullptr) << label;
-        EXPECT_EQ(face->getName(), c.embeddedFamily) << label;
-        EXPECT_EQ(face->getStyle(), c.embeddedStyle) << label;
+        const auto [name, style] = vorn_test::embeddedTypefaceName(c.embeddedFamily, c.embeddedStyle);
+        EXPECT_EQ(face->getName(), name) << label;
+        EXPECT_EQ(face->getStyle(), style) << label;
     }
 }
 

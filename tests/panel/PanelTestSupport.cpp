@@ -77,10 +77,15 @@ bool updatingSnapshots()
 
 void expectMatchesSnapshot(const juce::Image& image, const juce::String& name, double tolerance)
 {
+#if JUCE_WINDOWS
+    const auto reference = juce::File(VORN_TEST_DATA).getChildFile("windows").getChildFile(name + ".png");
+#else
     const auto reference = juce::File(VORN_TEST_DATA).getChildFile(name + ".png");
+#endif
 
     if (updatingSnapshots())
     {
+        reference.getParentDirectory().createDirectory();
         ASSERT_TRUE(writePng(image, reference)) << "cannot write " << reference.getFullPathName();
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 namespace vorn_test
 {
 /** Makes a VornLookAndFeel the framework's default for the scope, so text drawn by widgets outside an editor is
@@ -29,6 +31,21 @@ juce::Image render(juce::Component& component, juce::Colour background);
 double meanPixelDifference(const juce::Image& a, const juce::Image& b);
 
 /** Compares `image` with tests/data/<name>.png within `tolerance` (mean difference per channel, 0 to 255).
-    With VORN_UPDATE_SNAPSHOTS=1 in the environment the reference is rewritten instead. */
+    With VORN_UPDATE_SNAPSHOTS=1 in the environment the reference is rewritten instead. Windows sets text with its
+    own font renderer, whose edges differ from FreeType's: there the references are tests/data/windows/<name>.png. */
 void expectMatchesSnapshot(const juce::Image& image, const juce::String& name, double tolerance = 0.1);
+
+/** The name and style a typeface made from one of the embedded font files carries. Linux takes them from the file's
+    family and style; Windows names it by the file's legacy family, which carries an abbreviation of any weight
+    other than regular ("IBM Plex Sans Medm"), and gives it no style. */
+inline std::pair<juce::String, juce::String> embeddedTypefaceName(const juce::String& family, const juce::String& style)
+{
+#if JUCE_WINDOWS
+    if (style == "Regular")
+        return {family, {}};
+    return {family + " " + (style == "Medium" ? juce::String("Medm") : style), {}};
+#else
+    return {family, style};
+#endif
+}
 } // namespace vorn_test

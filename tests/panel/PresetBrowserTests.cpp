@@ -503,6 +503,10 @@ TEST_F(BrowserFixture, DesktopDialogsSaveDeleteAndCloseWithTheBrowser)
 
     browser->dialogs = vorn::PresetDialogs::desktop();
     browser->dialogs.reveal = nullptr;
+#if JUCE_WINDOWS
+    // Windows asks its question in a message box of its own, which the test cannot press: it answers OK, as the user.
+    browser->dialogs.confirm = [](const juce::String&, const juce::String&, std::function<void()> onOk) { onOk(); };
+#endif
 
     // SAVE AS: the naming window, prefilled, with the categories and "User" chosen for a new user preset. The
     // name field has the keyboard, its text selected, so that typing replaces it.
@@ -532,10 +536,12 @@ TEST_F(BrowserFixture, DesktopDialogsSaveDeleteAndCloseWithTheBrowser)
     // DELETE: the question names the preset; OK deletes it.
     browser->presetList.selectRow(rowOf("Desk Hall"));
     browser->doDelete();
+#if !JUCE_WINDOWS
     auto* question = openAlert();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->getName(), "Delete preset");
     press(*question, "OK");
+#endif
     pumpMessages();
     EXPECT_EQ(rowOf("Desk Hall"), -1);
 

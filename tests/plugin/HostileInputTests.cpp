@@ -1,7 +1,7 @@
 // State blobs and preset files shaped to hurt: nesting that would exhaust the stack, document types, and every
 // input the fuzzers (tests/fuzz) ever found harmful, kept under tests/fuzz/regressions/<target>.
 #include "support/ProcessorHelpers.h"
-#include "support/ScratchFolder.h"
+#include "support/ScratchProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -102,27 +102,19 @@ TEST(HostileState, InputsTheFuzzerFoundStayHarmless)
     }
 }
 
-// Each test gets its own HOME, so its user preset folder is a scratch one that no parallel test touches.
+// Each test gets its own profile, so its user preset folder is a scratch one that no parallel test touches.
 class HostilePresetFile : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (const auto* home = std::getenv("HOME"))
-            oldHome = home;
-        scratch = vorn::test::makeScratchFolder("vorn-home");
-        ASSERT_TRUE(scratch.isDirectory());
-        setenv("HOME", scratch.getFullPathName().toRawUTF8(), 1);
+        if (!profile.begin())
+            GTEST_SKIP() << vorn::test::ScratchProfile::reason;
     }
 
-    void TearDown() override
-    {
-        setenv("HOME", oldHome.toRawUTF8(), 1);
-        scratch.deleteRecursively();
-    }
+    void TearDown() override { profile.end(); }
 
-    juce::String oldHome;
-    juce::File scratch;
+    vorn::test::ScratchProfile profile;
 };
 
 // The same shapes in a preset file used to hang or crash the host at plug-in construction, when the user folder

@@ -1,41 +1,44 @@
 #pragma once
 
 #include "support/ProcessorHelpers.h"
-#include "support/ScratchFolder.h"
+#include "support/ScratchProfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <ostream>
+
+namespace juce
+{
+/** Lists print as their items in a failure message. */
+inline void PrintTo(const StringArray& items, std::ostream* out)
+{
+    *out << "{" << items.joinIntoString(", ") << "}";
+}
+} // namespace juce
 
 namespace vorn::test
 {
 
-/** Points HOME at a fresh folder for each test, so the user preset folder is a scratch one, and builds the
-    processor (whose construction scans that folder) afterwards. */
+/** Gives each test a scratch user profile (ScratchProfile), so the user preset folder is a scratch one, and builds
+    the processor (whose construction scans that folder) afterwards. */
 class ScratchHome : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        keep("HOME", oldHome);
-        keep("XDG_CONFIG_HOME", oldXdg);
-
-        home = makeScratchFolder("vorn-home");
-        ASSERT_TRUE(home.isDirectory());
-        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-
+        if (!profile.begin())
+            GTEST_SKIP() << ScratchProfile::reason;
+        home = profile.folder();
         processor = std::make_unique<VornReverbAudioProcessor>();
     }
 
     void TearDown() override
     {
         processor.reset();
-        restore("HOME", oldHome);
-        restore("XDG_CONFIG_HOME", oldXdg);
-        home.deleteRecursively();
+        profile.end();
     }
 
     juce::AudioProcessorValueTreeState& state() { return processor->parameters(); }
@@ -68,32 +71,11 @@ protected:
         return dir;
     }
 
-    juce::File home;
+    juce::File home; // the folder the test owns (see ScratchProfile::folder)
     std::unique_ptr<VornReverbAudioProcessor> processor;
 
 private:
-    struct Saved
-    {
-        bool present = false;
-        std::string text;
-    };
-
-    static void keep(const char* name, Saved& saved)
-    {
-        const auto* text = std::getenv(name);
-        saved.present = text != nullptr;
-        saved.text = text != nullptr ? text : "";
-    }
-
-    static void restore(const char* name, const Saved& saved)
-    {
-        if (saved.present)
-            setenv(name, saved.text.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    Saved oldHome, oldXdg;
+    ScratchProfile profile;
 };
 
 /** Counts the change messages a broadcaster delivers. */

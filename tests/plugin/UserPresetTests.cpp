@@ -7,10 +7,16 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <thread>
+
+#if JUCE_WINDOWS
+#define NOMINMAX
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using vorn::PresetManager;
 using vorn::test::ChangeCounter;
@@ -48,7 +54,7 @@ protected:
         return names;
     }
 
-    /** Every file anywhere under the scratch home. */
+    /** Every file anywhere in the folder the test owns. */
     juce::Array<juce::File> everythingUnderHome()
     {
         return home.findChildFiles(juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
@@ -68,7 +74,12 @@ std::string presetWith(const std::string& elements)
 
 TEST_F(UserPresetTest, TheFolderLiesInTheUsersConfigurationFolder)
 {
+#if JUCE_WINDOWS
+    const juce::File appData(std::getenv("APPDATA"));
+    EXPECT_EQ(PresetManager::userDir(), appData.getChildFile("OSKVAR").getChildFile("Vorn77").getChildFile("Presets"));
+#else
     EXPECT_EQ(PresetManager::userDir(), home.getChildFile(".config/OSKVAR/Vorn77/Presets"));
+#endif
     EXPECT_FALSE(PresetManager::userDir().exists()); // not made until the first save
     EXPECT_EQ(manager().entries.size(), 46u);
 }
@@ -336,7 +347,7 @@ TEST_F(UserPresetTest, DeletingTouchesNothingOutsideTheFolder)
 TEST_F(UserPresetTest, AFolderThatCannotBeMadeIsReported)
 {
     // a file where the maker's folder should be
-    const auto blocker = home.getChildFile(".config/OSKVAR/Vorn77");
+    const auto blocker = PresetManager::userDir().getParentDirectory();
     ASSERT_TRUE(blocker.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE(blocker.replaceWithText("not a folder"));
 
@@ -363,6 +374,35 @@ TEST_F(UserPresetTest, AFolderInThePresetsPlaceIsNotReplaced)
     EXPECT_EQ(folderListing(), juce::StringArray("Blocked.vornpreset")); // and no leftovers beside it
 }
 
+#if JUCE_WINDOWS
+/** Holds a file open as another program may (an editor, a virus scanner), sharing nothing: meanwhile no one else can
+    read it, write it or replace it. */
+class HeldOpen
+{
+    HANDLE handle;
+
+public:
+    explicit HeldOpen(const juce::File& file)
+        : handle(CreateFileW(file.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+
+    ~HeldOpen()
+    {
+        if (active)
+            CloseHandle(handle);
+    }
+
+    const bool active = handle != INVALID_HANDLE_VALUE;
+};
+
+/** What stops a save half way on Windows: the preset being replaced is held open by another program. */
+struct SaveInterruption : HeldOpen
+{
+    explicit SaveInterruption(const juce::File& target) : HeldOpen(target) {}
+};
+#else
 /** Lowers the largest file size this process may write, as a full disk would stop a save half way. */
 class FileSizeLimit
 {
@@ -389,6 +429,13 @@ private:
     void (*oldHandler)(int) = nullptr;
 };
 
+/** What stops a save half way here: the disk fills (the file is well over the 100 bytes allowed). */
+struct SaveInterruption : FileSizeLimit
+{
+    explicit SaveInterruption(const juce::File&) : FileSizeLimit(100) {}
+};
+#endif
+
 TEST_F(UserPresetTest, AFailedSaveKeepsTheOldFile)
 {
     vorn::test::setParameter(state(), "decay", 10.0f);
@@ -401,8 +448,8 @@ TEST_F(UserPresetTest, AFailedSaveKeepsTheOldFile)
     vorn::test::setParameter(state(), "decay", 90.0f);
     juce::Result result = juce::Result::ok();
     {
-        FileSizeLimit limit(100); // the file is well over a kilobyte
-        ASSERT_TRUE(limit.active);
+        const SaveInterruption interruption(file);
+        ASSERT_TRUE(interruption.active);
         result = manager().saveUser("Keep", "Mine");
     }
 
@@ -617,6 +664,9 @@ TEST_F(UserPresetTest, BadFilesNeverCrashHangOrSetMoreThanTheirValidValues)
 
 TEST_F(UserPresetTest, FilesThatAreNotOrdinaryFilesDoNotLoad)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows has no pipes or device files that a folder listing could show";
+#else
     const auto dir = presetFolder();
 
     // a pipe and a device would block or never end if opened and read
@@ -638,15 +688,20 @@ TEST_F(UserPresetTest, FilesThatAreNotOrdinaryFilesDoNotLoad)
     for (size_t i = 46; i < manager().entries.size(); ++i)
         EXPECT_FALSE(manager().load(static_cast<int>(i))) << manager().entries[i].name;
     EXPECT_EQ(snapshot(), before);
+#endif
 }
 
 TEST_F(UserPresetTest, AnUnreadableFileDoesNotLoad)
 {
+    const auto file = placeFile("Locked.vornpreset", presetWith("<P id=\"decay\" v=\"33\"/>"));
+#if JUCE_WINDOWS
+    const HeldOpen locked(file); // another program holds it, sharing nothing
+    ASSERT_TRUE(locked.active);
+#else
     if (geteuid() == 0)
         GTEST_SKIP() << "file permissions do not stop root from reading";
-
-    const auto file = placeFile("Locked.vornpreset", presetWith("<P id=\"decay\" v=\"33\"/>"));
     ASSERT_EQ(chmod(file.getFullPathName().toRawUTF8(), 0), 0);
+#endif
     manager().rescan();
     EXPECT_EQ(manager().entries[46].category, "User");
 

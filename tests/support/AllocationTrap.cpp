@@ -2,12 +2,17 @@
 // AllocationTrap is alive on the calling thread are counted. Both operator new and the C allocator
 // (which the framework's HeapBlock uses) are covered. Sanitizer builds bring their own allocator,
 // so there only operator new is counted. Mutex locks are counted the same way, outside sanitizer builds.
+// On Windows only operator new is counted: the C allocator and the framework's locks live in Windows' own DLLs,
+// with no next definition to pass a call on to.
 #include "support/AllocationTrap.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <new>
+
+#if defined(__GLIBC__)
+#include <dlfcn.h>
 #include <pthread.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VORN_SANITIZED 1

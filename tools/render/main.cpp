@@ -3,14 +3,29 @@
 #include "Renderer.h"
 #include "WavInput.h"
 
+#include "plugin/FileReplacement.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdio>
 #include <iostream>
+#if JUCE_WINDOWS
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace
 {
+bool standardErrorIsATerminal()
+{
+#if JUCE_WINDOWS
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
 const char* const kUsage = R"(usage: vorn-render [options] IN.wav OUT.wav
        vorn-render [options] [--out-dir DIR]      (no input: renders the built-in demo)
        vorn-render --list
@@ -128,7 +143,7 @@ juce::Result writeWav(const juce::File& file, const juce::AudioBuffer<float>& au
             return juce::Result::fail("cannot write " + file.getFullPathName());
         }
     }
-    if (std::rename(partial.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+    if (!vorn::replaceFileAtomically(partial, file))
     {
         partial.deleteFile();
         return juce::Result::fail("cannot write " + file.getFullPathName());
@@ -175,7 +190,7 @@ int renderOne(const Options& options, const juce::AudioBuffer<float>& input, dou
               const juce::File& output)
 {
     ProgressBar bar;
-    bar.enabled = input.getNumSamples() > 5.0 * sampleRate && isatty(fileno(stderr)) != 0; // not into logs
+    bar.enabled = input.getNumSamples() > 5.0 * sampleRate && standardErrorIsATerminal(); // not into logs
     juce::AudioBuffer<float> rendered;
     const auto start = juce::Time::getMillisecondCounterHiRes();
     if (const auto result = vorn::render(input, sampleRate, options.settings, rendered, std::ref(bar)); result.failed())

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Tries the Windows installer under Wine in a fresh prefix, as a user's machine would take it: installs silently,
+# checks that the files are where hosts and users look, that Windows' list of installed apps has it and that the
+# installed VST3 loads in the framework's VST3 host (vorn-scan.exe, searching Windows' standard VST3 folders);
+# then uninstalls silently and checks that nothing of it is left.
+#   scripts/windows/test-installer.sh INSTALLER [BUILD_DIR]   (default build-windows)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+installer=$(realpath "${1:?usage: scripts/windows/test-installer.sh INSTALLER [BUILD_DIR]}")
+build=$(realpath "${2:-build-windows}")
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorn-installer-XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+trap '/usr/lib/wine/wineserver64 -k 2>/dev/null || true; rm -rf "$work"' EXIT
+wine=/usr/lib/wine/wine64
+drive="$WINEPREFIX/drive_c"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorn77NL'
+
+failed=0
+check() { # description, test command...
+    local description=$1
+    shift
+    if "$@"; then echo "  ok: $description"; else echo "  FAILED: $description"; failed=1; fi
+}
+
+echo "test-installer: installing $(basename "$installer") silently"
+"$wine" "$installer" /S
+/usr/lib/wine/wineserver64 -w
+app="$drive/Program Files/Oskvar/Vorn 77 NL"
+vst3="$drive/Program Files/Common Files/VST3/Vorn 77 NL.vst3"
+check "the VST3 in Common Files\\VST3" test -f "$vst3/Contents/x86_64-win/Vorn 77 NL.vst3"
+for file in "Vorn 77 NL.exe" vorn-render.exe Uninstall.exe LICENSE.txt GPL-3.txt OFL-LICENSE.txt; do
+    check "$file in Program Files\\Oskvar\\Vorn 77 NL" test -f "$app/$file"
+done
+check "the Start-menu entry" test -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Oskvar/Vorn 77 NL.lnk"
+check "the entry in Windows' list of installed apps" \
+    sh -c "'$wine' reg query '$key' /v DisplayName /reg:64 2>/dev/null | grep -q 'Vorn 77 NL'"
+scan=$("$wine" "$build/tools/scan/vorn-scan.exe" 2>&1 || true)
+check "the installed VST3 loads in the framework's VST3 host" grep -q "1 found, 0 failed" <<<"$scan"
+check "and says it is Vorn 77 NL by Oskvar Audio Engineering, 2 in and 2 out" \
+    sh -c "grep -q 'name:       Vorn 77 NL' && grep -q 'maker:      Oskvar Audio Engineering' && grep -q 'outputs:    2'" \
+    <<<"$scan"
+check "vorn-render.exe runs from where it was installed" \
+    sh -c "'$wine' '$app/vorn-render.exe' --list 2>&1 | grep -q 'Guitar Dub'"
+
+echo "test-installer: uninstalling silently"
+"$wine" "$app/Uninstall.exe" /S
+/usr/lib/wine/wineserver64 -w
+check "the app's folder is gone" test ! -e "$app"
+check "the Oskvar folder in Program Files is gone" test ! -e "$drive/Program Files/Oskvar"
+check "the VST3 is gone" test ! -e "$vst3"
+check "the Start-menu entry is gone" test ! -e "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Oskvar"
+check "the entry in the list of installed apps is gone" sh -c "! '$wine' reg query '$key' /reg:64 >/dev/null 2>&1"
+
+[ "$failed" -eq 0 ] && echo "test-installer: passed" || { echo "test-installer: failed" >&2; exit 1; }
