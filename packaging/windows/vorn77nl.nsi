@@ -4,8 +4,8 @@
 ; An uninstaller is registered in Windows' list of installed apps. Both run silently with /S.
 ; The script defines VERSION, BUILD (the Windows build folder), LICENCES (a folder of licence texts) and OUTFILE.
 
-Unicode true
-!include "x64.nsh"
+; A 64-bit installer: it runs where the 64-bit plug-in does, and sees the 64-bit folders and registry as they are.
+Target amd64-unicode
 !include "FileFunc.nsh"
 
 !define PRODUCT "Vorn 77 NL"
@@ -24,18 +24,6 @@ Page directory
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
-
-Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
-        Abort
-    ${EndIf}
-    SetRegView 64
-FunctionEnd
-
-Function un.onInit
-    SetRegView 64
-FunctionEnd
 
 Section "${PRODUCT}"
     SetShellVarContext all

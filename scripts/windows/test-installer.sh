@@ -35,11 +35,11 @@ done
 check "the Start-menu entry" test -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Oskvar/Vorn 77 NL.lnk"
 check "the entry in Windows' list of installed apps" \
     sh -c "'$wine' reg query '$key' /v DisplayName /reg:64 2>/dev/null | grep -q 'Vorn 77 NL'"
-scan=$("$wine" "$build/tools/scan/vorn-scan.exe" 2>&1 || true)
-check "the installed VST3 loads in the framework's VST3 host" grep -q "1 found, 0 failed" <<<"$scan"
-check "and says it is Vorn 77 NL by Oskvar Audio Engineering, 2 in and 2 out" \
-    sh -c "grep -q 'name:       Vorn 77 NL' && grep -q 'maker:      Oskvar Audio Engineering' && grep -q 'outputs:    2'" \
-    <<<"$scan"
+"$wine" "$build/tools/scan/vorn-scan.exe" >"$work/scan.txt" 2>&1 || true
+check "the installed VST3 loads in the framework's VST3 host" grep -q "1 found, 0 failed" "$work/scan.txt"
+for line in "name:       Vorn 77 NL" "maker:      Oskvar Audio Engineering" "inputs:     2" "outputs:    2"; do
+    check "it says $line" grep -q "$line" "$work/scan.txt"
+done
 check "vorn-render.exe runs from where it was installed" \
     sh -c "'$wine' '$app/vorn-render.exe' --list 2>&1 | grep -q 'Guitar Dub'"
 
