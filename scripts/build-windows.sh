@@ -11,14 +11,15 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh --windows
 bash scripts/windows/build-deps.sh build-windows/deps/prefix
 
-tests=ON
+# --product builds only the installer's targets, in a tree with the tests if one exists already.
+tests=(-DVORN_BUILD_TESTS=ON)
 targets=()
 if [ "${1:-}" = --product ]; then
-    tests=OFF
+    [ -f build-windows/CMakeCache.txt ] && tests=() || tests=(-DVORN_BUILD_TESTS=OFF)
     targets=(--target Vorn77_VST3 Vorn77_Standalone vorn-render)
 fi
 
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=scripts/windows/mingw-w64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$(dirname "$(dpkg -L juce-modules-source | grep -m1 '/JUCEConfig.cmake$')")" \
-    -DVORN_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" -DVORN_BUILD_TESTS=$tests -DVORN_BUILD_BENCHMARKS=OFF
+    -DVORN_WINDOWS_DEPS="$PWD/build-windows/deps/prefix" "${tests[@]}" -DVORN_BUILD_BENCHMARKS=OFF
 cmake --build build-windows -j"$(nproc)" "${targets[@]}"

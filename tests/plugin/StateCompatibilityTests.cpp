@@ -119,3 +119,18 @@ TEST(StateCompatibility, ThePanelRecallsTheMemorySlotsOfAnOldProject)
     EXPECT_NEAR(valueOf(processor.parameters(), "decay"), 10.0f, kTolerance);
     EXPECT_NEAR(valueOf(processor.parameters(), "t1"), 777.0f, kTolerance);
 }
+
+// The state is the same bytes on Linux and Windows, so a project saved on either opens on the other: the fixture,
+// saved on Linux, loaded and saved again gives the same bytes back on each.
+TEST(StateCompatibility, SavingTheLoadedProjectAgainGivesTheSameBytes)
+{
+    VornReverbAudioProcessor processor;
+    const auto saved = fixture();
+    ASSERT_GT(saved.getSize(), 8u);
+    processor.setStateInformation(saved.getData(), int(saved.getSize()));
+
+    juce::MemoryBlock again;
+    processor.getStateInformation(again);
+    EXPECT_EQ(again.toString(), saved.toString());
+    EXPECT_TRUE(again == saved);
+}
