@@ -1,6 +1,7 @@
 // The parameter matrix, the keypad entry, UP and DOWN, matrix drags and the mouse-entry box.
 #include "editor/PluginEditor.h"
 #include "engine/DecayScale.h"
+#include "engine/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,7 @@ void VornReverbAudioProcessorEditor::commitEntry()
     {
         auto value = entryBuffer.getFloatValue();
 
-        if (selectedParam == "decay")
+        if (selectedParam == vorn::ids::decay)
             value = vorn::decayStepForSeconds(value);
 
         setFloatParam(selectedParam, value);
@@ -135,7 +136,7 @@ void VornReverbAudioProcessorEditor::commitEntry()
 void VornReverbAudioProcessorEditor::nudgeSelected(float direction)
 {
     if (selectedParam.isEmpty())
-        selectedParam = "outputGain";
+        selectedParam = vorn::ids::outputGain;
 
     setFloatParam(selectedParam, currentParamValue(selectedParam) + direction * selectedStep);
 }
@@ -180,19 +181,19 @@ void VornReverbAudioProcessorEditor::mouseDoubleClick(const juce::MouseEvent& ev
         switch (i)
         {
         case 0:
-            showMouseEntry("decay", 1.0f);
+            showMouseEntry(vorn::ids::decay, 1.0f);
             break;
         case 1:
             if (k == 1)
                 showMouseEntry(selectedParam, selectedStep);
             else
-                showMouseEntry("outputGain", 0.01f);
+                showMouseEntry(vorn::ids::outputGain, 0.01f);
             break;
         case 2:
-            showMouseEntry(k == 2 ? selectedParam : juce::String("predelay"), 1.0f);
+            showMouseEntry(k == 2 ? selectedParam : juce::String(vorn::ids::predelay), 1.0f);
             break;
         default:
-            showMouseEntry("dryWet", 1.0f);
+            showMouseEntry(vorn::ids::dryWet, 1.0f);
             break;
         }
 

@@ -2,6 +2,7 @@
 // displays, every key LED and the headroom lamps.
 #include "editor/PluginEditor.h"
 #include "engine/DecayScale.h"
+#include "engine/ParameterIds.h"
 
 #include <cmath>
 
@@ -14,18 +15,20 @@ struct ParamValue
 };
 
 // What each mode starts from. Reverb (mode 0) restores the tail and clears the feedbacks only.
-const ParamValue kEcho1Start[] = {{"reverbTail", 0.0f}, {"mix", 48.0f}, {"t1", 180.0f},
-                                  {"t2", 0.0f},         {"k1", 0.32f},  {"k2", 0.0f}};
-const ParamValue kEcho2Start[] = {{"reverbTail", 0.0f}, {"mix", 48.0f}, {"t1", 160.0f},
-                                  {"t2", 240.0f},       {"k1", 0.28f},  {"k2", 0.22f}};
-const ParamValue kDelay1Start[] = {{"reverbTail", 0.0f}, {"mix", 48.0f}, {"t1", 120.0f},
-                                   {"t2", 0.0f},         {"k1", 0.0f},   {"k2", 0.0f}};
-const ParamValue kDelay2Start[] = {{"reverbTail", 0.0f}, {"mix", 48.0f}, {"t1", 90.0f},
-                                   {"t2", 180.0f},       {"k1", 0.0f},   {"k2", 0.0f}};
-const ParamValue kReverbStart[] = {{"reverbTail", 1.0f}, {"k1", 0.0f}, {"k2", 0.0f}};
+const ParamValue kEcho1Start[] = {{vorn::ids::reverbTail, 0.0f}, {vorn::ids::mix, 48.0f}, {vorn::ids::t1, 180.0f},
+                                  {vorn::ids::t2, 0.0f},         {vorn::ids::k1, 0.32f},  {vorn::ids::k2, 0.0f}};
+const ParamValue kEcho2Start[] = {{vorn::ids::reverbTail, 0.0f}, {vorn::ids::mix, 48.0f}, {vorn::ids::t1, 160.0f},
+                                  {vorn::ids::t2, 240.0f},       {vorn::ids::k1, 0.28f},  {vorn::ids::k2, 0.22f}};
+const ParamValue kDelay1Start[] = {{vorn::ids::reverbTail, 0.0f}, {vorn::ids::mix, 48.0f}, {vorn::ids::t1, 120.0f},
+                                   {vorn::ids::t2, 0.0f},         {vorn::ids::k1, 0.0f},   {vorn::ids::k2, 0.0f}};
+const ParamValue kDelay2Start[] = {{vorn::ids::reverbTail, 0.0f}, {vorn::ids::mix, 48.0f}, {vorn::ids::t1, 90.0f},
+                                   {vorn::ids::t2, 180.0f},       {vorn::ids::k1, 0.0f},   {vorn::ids::k2, 0.0f}};
+const ParamValue kReverbStart[] = {{vorn::ids::reverbTail, 1.0f}, {vorn::ids::k1, 0.0f}, {vorn::ids::k2, 0.0f}};
 
 // The settings each mode key adds on top of its mode's start, in the order they are sent to the host.
-constexpr const char* kModeKeyIds[] = {"mix", "t1", "t2", "k1", "k2", "lowCut", "highCut", "earlyLevel", "subLevel"};
+constexpr const char* kModeKeyIds[] = {vorn::ids::mix,     vorn::ids::t1,         vorn::ids::t2,
+                                       vorn::ids::k1,      vorn::ids::k2,         vorn::ids::lowCut,
+                                       vorn::ids::highCut, vorn::ids::earlyLevel, vorn::ids::subLevel};
 constexpr float kModeKeyValues[4][9] = {
     {32.0f, 120.0f, 0.0f, 0.3f, 0.0f, 100.0f, 5000.0f, 0.0f, 0.0f},   // ECHO 1
     {30.0f, 60.0f, 90.0f, 0.45f, 0.3f, 100.0f, 10000.0f, 0.0f, 0.0f}, // ECHO 2
@@ -65,7 +68,7 @@ void showOption(vorn_panel::PanelKey& key, const char* legend)
 
 void VornReverbAudioProcessorEditor::setEffectMode(int mode)
 {
-    setFloatParam("effectMode", static_cast<float>(mode));
+    setFloatParam(vorn::ids::effectMode, static_cast<float>(mode));
 
     switch (mode)
     {
@@ -99,21 +102,21 @@ void VornReverbAudioProcessorEditor::pressModeKey(int mode)
     for (size_t i = 0; i < std::size(kModeKeyIds); ++i)
         setFloatParam(kModeKeyIds[i], values[i]);
 
-    selectEditableParam("t1", 1.0f);
+    selectEditableParam(vorn::ids::t1, 1.0f);
 }
 
 bool VornReverbAudioProcessorEditor::isEchoControlGated(const juce::String& id) const
 {
-    switch (currentWholeValue("effectMode"))
+    switch (currentWholeValue(vorn::ids::effectMode))
     {
     case 0:
-        return id == "k1" || id == "k2";
+        return id == vorn::ids::k1 || id == vorn::ids::k2;
     case 1:
-        return id == "k2" || id == "t2";
+        return id == vorn::ids::k2 || id == vorn::ids::t2;
     case 3:
-        return id == "k1" || id == "k2" || id == "t2";
+        return id == vorn::ids::k1 || id == vorn::ids::k2 || id == vorn::ids::t2;
     case 4:
-        return id == "k1" || id == "k2";
+        return id == vorn::ids::k1 || id == vorn::ids::k2;
     default:
         return false;
     }
@@ -121,9 +124,9 @@ bool VornReverbAudioProcessorEditor::isEchoControlGated(const juce::String& id) 
 
 void VornReverbAudioProcessorEditor::updateDreDisplays()
 {
-    const auto decay = currentParamValue("decay");
-    const auto outputGain = currentParamValue("outputGain");
-    const auto predelay = currentWholeValue("predelay");
+    const auto decay = currentParamValue(vorn::ids::decay);
+    const auto outputGain = currentParamValue(vorn::ids::outputGain);
+    const auto predelay = currentWholeValue(vorn::ids::predelay);
     const auto* slot = slotFor(selectedParam);
     const auto k = slot != nullptr ? slot->display : 1;
 
@@ -145,7 +148,7 @@ void VornReverbAudioProcessorEditor::updateDreDisplays()
     displays[0].setText(k == 0 && pending ? keyed : juce::String(vorn::decaySecondsFor(decay), 1));
     displays[1].setText(k == 1 ? shown : juce::String(outputGain, 2));
     displays[2].setText(k == 2 && armed ? delayText : delayText.paddedLeft('0', 3));
-    displays[3].setText(k == 3 && pending ? keyed : juce::String(currentWholeValue("dryWet")));
+    displays[3].setText(k == 3 && pending ? keyed : juce::String(currentWholeValue(vorn::ids::dryWet)));
 
     for (size_t i = 0; i < displays.size(); ++i)
         displays[i].setPending(pending && static_cast<int>(i) == k);
@@ -159,10 +162,10 @@ void VornReverbAudioProcessorEditor::updateDreDisplays()
 
 void VornReverbAudioProcessorEditor::updateLamps()
 {
-    const auto lowCut = currentWholeValue("lowCut");
-    const auto highCut = currentWholeValue("highCut");
-    const auto rtLow = currentParamValue("rtLow");
-    const auto rtHigh = currentParamValue("rtHigh");
+    const auto lowCut = currentWholeValue(vorn::ids::lowCut);
+    const auto highCut = currentWholeValue(vorn::ids::highCut);
+    const auto rtLow = currentParamValue(vorn::ids::rtLow);
+    const auto rtHigh = currentParamValue(vorn::ids::rtHigh);
 
     for (size_t i = 0; i < 4; ++i)
     {
@@ -181,8 +184,8 @@ void VornReverbAudioProcessorEditor::updateLamps()
         matrixKeys[i].setLed(selectedParam == id);
     }
 
-    const auto mode = currentWholeValue("effectMode");
-    const auto preset = currentWholeValue("preset");
+    const auto mode = currentWholeValue(vorn::ids::effectMode);
+    const auto preset = currentWholeValue(vorn::ids::preset);
 
     for (size_t i = 0; i < 4; ++i)
     {
@@ -224,10 +227,10 @@ void VornReverbAudioProcessorEditor::wireToneAndOptionKeys()
 {
     for (size_t i = 0; i < 4; ++i)
     {
-        lowCutKeys[i].onClick = [this, i] { setFloatParam("lowCut", static_cast<float>(kLowCutHz[i])); };
-        highCutKeys[i].onClick = [this, i] { setFloatParam("highCut", static_cast<float>(kHighCutHz[i])); };
-        rtLowKeys[i].onClick = [this, i] { setFloatParam("rtLow", kRtLowFactors[i]); };
-        rtHighKeys[i].onClick = [this, i] { setFloatParam("rtHigh", kRtHighFactors[i]); };
+        lowCutKeys[i].onClick = [this, i] { setFloatParam(vorn::ids::lowCut, static_cast<float>(kLowCutHz[i])); };
+        highCutKeys[i].onClick = [this, i] { setFloatParam(vorn::ids::highCut, static_cast<float>(kHighCutHz[i])); };
+        rtLowKeys[i].onClick = [this, i] { setFloatParam(vorn::ids::rtLow, kRtLowFactors[i]); };
+        rtHighKeys[i].onClick = [this, i] { setFloatParam(vorn::ids::rtHigh, kRtHighFactors[i]); };
     }
 
     // Set before the attachments, whose first update then shows the parameter's state at once.

@@ -2,6 +2,7 @@
 
 #include "editor/ParameterText.h"
 #include "engine/DecayScale.h"
+#include "engine/ParameterIds.h"
 
 #include <iterator>
 
@@ -31,30 +32,30 @@ struct MatrixKey
 };
 
 constexpr MatrixKey kMatrixKeys[kMatrixRows] = {
-    {"decay", "REVERB", "TIME", Corner::secondsScale, 0, KeyClass::reverbParam},
-    {"predelay", "PRE", "DLY", Corner::range, 2, KeyClass::reverbParam},
-    {"size", "SIZE", "", Corner::nothing, 1, KeyClass::reverbParam},
-    {"character", "CHAR", "", Corner::nothing, 1, KeyClass::reverbParam},
-    {"earlyLevel", "E.RFL", "LEVEL", Corner::range, 1, KeyClass::reverbParam},
-    {"earlyDelay", "E.RFL", "DELAY", Corner::range, 2, KeyClass::reverbParam},
-    {"subLevel", "SUB REV", "LEVEL", Corner::range, 1, KeyClass::reverbParam},
-    {"subDelay", "SUB REV", "DELAY", Corner::range, 2, KeyClass::reverbParam},
-    {"mix", "REV", "LEVEL", Corner::nothing, 1, KeyClass::reverbParam},
-    {"dryWet", "DRY", "WET", Corner::range, 3, KeyClass::reverbParam},
-    {"outputGain", "OUT", "LEVEL", Corner::nothing, 1, KeyClass::reverbParam},
-    {"width", "WIDTH", "", Corner::nothing, 1, KeyClass::reverbParam},
-    {"detune", "DETUNE", "", Corner::nothing, 1, KeyClass::reverbParam},
-    {"lfoRate", "LFO", "RATE", Corner::nothing, 1, KeyClass::reverbParam},
-    {"inputLink", "IN", "LINK", Corner::nothing, 1, KeyClass::reverbParam},
-    {"lowTilt", "LOW", "TILT", Corner::nothing, 1, KeyClass::reverbParam},
-    {"t1", "T1", "", Corner::range, 2, KeyClass::echoParam},
-    {"t2", "T2", "", Corner::range, 2, KeyClass::echoParam},
-    {"k1", "K1", "", Corner::range, 1, KeyClass::echoParam},
-    {"k2", "K2", "", Corner::range, 1, KeyClass::echoParam},
-    {"delayMix", "DLY", "LEVEL", Corner::nothing, 1, KeyClass::echoParam},
-    {"reverbTail", "REV", "TAIL", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::decay, "REVERB", "TIME", Corner::secondsScale, 0, KeyClass::reverbParam},
+    {vorn::ids::predelay, "PRE", "DLY", Corner::range, 2, KeyClass::reverbParam},
+    {vorn::ids::size, "SIZE", "", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::character, "CHAR", "", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::earlyLevel, "E.RFL", "LEVEL", Corner::range, 1, KeyClass::reverbParam},
+    {vorn::ids::earlyDelay, "E.RFL", "DELAY", Corner::range, 2, KeyClass::reverbParam},
+    {vorn::ids::subLevel, "SUB REV", "LEVEL", Corner::range, 1, KeyClass::reverbParam},
+    {vorn::ids::subDelay, "SUB REV", "DELAY", Corner::range, 2, KeyClass::reverbParam},
+    {vorn::ids::mix, "REV", "LEVEL", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::dryWet, "DRY", "WET", Corner::range, 3, KeyClass::reverbParam},
+    {vorn::ids::outputGain, "OUT", "LEVEL", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::width, "WIDTH", "", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::detune, "DETUNE", "", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::lfoRate, "LFO", "RATE", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::inputLink, "IN", "LINK", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::lowTilt, "LOW", "TILT", Corner::nothing, 1, KeyClass::reverbParam},
+    {vorn::ids::t1, "T1", "", Corner::range, 2, KeyClass::echoParam},
+    {vorn::ids::t2, "T2", "", Corner::range, 2, KeyClass::echoParam},
+    {vorn::ids::k1, "K1", "", Corner::range, 1, KeyClass::echoParam},
+    {vorn::ids::k2, "K2", "", Corner::range, 1, KeyClass::echoParam},
+    {vorn::ids::delayMix, "DLY", "LEVEL", Corner::nothing, 1, KeyClass::echoParam},
+    {vorn::ids::reverbTail, "REV", "TAIL", Corner::nothing, 1, KeyClass::reverbParam},
     {"", "", "", Corner::nothing, 1, KeyClass::reverbParam},
-    {"modDepth", "MOD", "DEPTH", Corner::range, 1, KeyClass::reverbParam},
+    {vorn::ids::modDepth, "MOD", "DEPTH", Corner::range, 1, KeyClass::reverbParam},
 };
 
 juce::String cornerText(Corner corner, const ParameterInfo& info)

@@ -1,5 +1,6 @@
 // The ten memory slots: properties on the root of the plug-in state, written with WRITE and read with READ.
 #include "editor/PluginEditor.h"
+#include "engine/ParameterIds.h"
 
 #include "panel/DialogFocus.h"
 #include "plugin/NumberText.h"
@@ -22,11 +23,15 @@ juce::String defaultSlotName(int slot)
 const juce::StringArray& VornReverbAudioProcessorEditor::allParamIds()
 {
     static const juce::StringArray ids{
-        "character", "decay",      "modDepth",   "mix",         "delayMix",   "delaySync", "detune",
-        "dryWet",    "earlyDelay", "earlyLevel", "effectMode",  "highCut",    "inputLink", "k1",
-        "k2",        "lfoRate",    "lowCut",     "lowTilt",     "outputGain", "pingPong",  "predelay",
-        "preset",    "reverbTail", "routing",    "rtHigh",      "rtLow",      "size",      "subDelay",
-        "subLevel",  "t1",         "t2",         "vintageConv", "width"};
+        vorn::ids::character,  vorn::ids::decay,      vorn::ids::modDepth,   vorn::ids::mix,
+        vorn::ids::delayMix,   vorn::ids::delaySync,  vorn::ids::detune,     vorn::ids::dryWet,
+        vorn::ids::earlyDelay, vorn::ids::earlyLevel, vorn::ids::effectMode, vorn::ids::highCut,
+        vorn::ids::inputLink,  vorn::ids::k1,         vorn::ids::k2,         vorn::ids::lfoRate,
+        vorn::ids::lowCut,     vorn::ids::lowTilt,    vorn::ids::outputGain, vorn::ids::pingPong,
+        vorn::ids::predelay,   vorn::ids::preset,     vorn::ids::reverbTail, vorn::ids::routing,
+        vorn::ids::rtHigh,     vorn::ids::rtLow,      vorn::ids::size,       vorn::ids::subDelay,
+        vorn::ids::subLevel,   vorn::ids::t1,         vorn::ids::t2,         vorn::ids::vintageConv,
+        vorn::ids::width};
     return ids;
 }
 

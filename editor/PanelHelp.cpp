@@ -1,6 +1,7 @@
 // What the panel tells a user who hovers over a control (tooltips) and a screen reader (titles and values).
 #include "editor/ParameterText.h"
 #include "editor/PluginEditor.h"
+#include "engine/ParameterIds.h"
 
 namespace
 {
@@ -95,10 +96,12 @@ void VornReverbAudioProcessorEditor::describeControls()
                      ledValue(key, "selected", "not selected"));
     };
 
-    describeSelectors(lowCutKeys, "lowCut", "LOW CUT ", "the high-pass in Hz on the reverb's input");
-    describeSelectors(highCutKeys, "highCut", "HIGH CUT ", "the high cut in Hz");
-    describeSelectors(rtLowKeys, "rtLow", "RT LOW ", "low frequencies ring for this multiple of the reverb time");
-    describeSelectors(rtHighKeys, "rtHigh", "RT HIGH ", "high frequencies ring for this multiple of the reverb time");
+    describeSelectors(lowCutKeys, vorn::ids::lowCut, "LOW CUT ", "the high-pass in Hz on the reverb's input");
+    describeSelectors(highCutKeys, vorn::ids::highCut, "HIGH CUT ", "the high cut in Hz");
+    describeSelectors(rtLowKeys, vorn::ids::rtLow, "RT LOW ",
+                      "low frequencies ring for this multiple of the reverb time");
+    describeSelectors(rtHighKeys, vorn::ids::rtHigh, "RT HIGH ",
+                      "high frequencies ring for this multiple of the reverb time");
 
     for (size_t i = 0; i < programKeys.size(); ++i)
     {

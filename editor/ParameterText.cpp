@@ -1,6 +1,7 @@
 #include "editor/ParameterText.h"
 
 #include "engine/DecayScale.h"
+#include "engine/ParameterIds.h"
 
 namespace vorn
 {
@@ -8,7 +9,7 @@ namespace
 {
 bool isDecay(const ParameterInfo& info)
 {
-    return juce::String(info.id) == "decay";
+    return juce::String(info.id) == vorn::ids::decay;
 }
 
 juce::String withUnit(const juce::String& number, const char* unit)

@@ -2,6 +2,7 @@
 
 #include "VornBinaryData.h"
 #include "editor/MatrixTable.h"
+#include "engine/ParameterIds.h"
 #include "panel/Palette.h"
 #include "panel/Type.h"
 
@@ -140,16 +141,16 @@ VornReverbAudioProcessorEditor::VornReverbAudioProcessorEditor(VornReverbAudioPr
     auto& state = processorRef.parameters();
     styleKey(vintageKey, KeyClass::functionKey, "VINTAGE OUT - OFF", {}, {});
     vintageKey.setClickingTogglesState(true);
-    vintageAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(state, "vintageConv", vintageKey);
+    vintageAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
+        state, vorn::ids::vintageConv, vintageKey);
     styleKey(delaySyncKey, KeyClass::functionKey, "DELAY SYNC - OFF", {}, {});
     delaySyncKey.setClickingTogglesState(true);
-    delaySyncAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(state, "delaySync", delaySyncKey);
+    delaySyncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(
+        state, vorn::ids::delaySync, delaySyncKey);
     styleKey(pingPongKey, KeyClass::functionKey, "PING-PONG - OFF", {}, {});
     pingPongKey.setClickingTogglesState(true);
     pingPongAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(state, "pingPong", pingPongKey);
+        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment>(state, vorn::ids::pingPong, pingPongKey);
 
     askMemoryName = askMemoryNameInAlertWindow;
     describeControls();

@@ -2,11 +2,13 @@
 
 #include "editor/MatrixTable.h"
 #include "editor/PanelSizeMemory.h"
+#include "engine/ParameterIds.h"
 #include "panel/CurvePanel.h"
 #include "panel/Lamp.h"
 #include "panel/PanelKey.h"
 #include "panel/PeakMeter.h"
 #include "panel/PresetBrowser.h"
+#include "panel/RepaintsUnderWine.h"
 #include "panel/SegDisplay.h"
 #include "panel/VornLookAndFeel.h"
 #include "plugin/PluginProcessor.h"
@@ -50,8 +52,9 @@ public:
     //==================================================================================================================
     // Parameter matrix and data entry
 
-    /** The editor's only way to change a parameter: one host gesture, clamped and snapped by the parameter, then a
-        panel refresh. Unknown identifiers and values that are not finite change nothing. */
+    /** How the panel changes a parameter (but the VINTAGE CONV, DELAY SYNC and PING-PONG switches, which the
+        framework's button attachments drive): one host gesture, clamped and snapped by the parameter, then a panel
+        refresh. Unknown identifiers and values that are not finite change nothing. */
     void setFloatParam(const juce::String& id, float value);
 
     /** A parameter's value in real units, or 0 for an identifier that names none. */
@@ -187,9 +190,10 @@ public:
     void paintCanvas(juce::Graphics& g);
 
     // Declaration order is construction order; teardown runs the other way.
+    vorn::RepaintsUnderWine repaintsUnderWine;
     Canvas canvas;
     VornReverbAudioProcessor& processorRef;
-    juce::String selectedParam{"decay"};
+    juce::String selectedParam{vorn::ids::decay};
     juce::String entryBuffer;
     juce::String memoryMode;
     float selectedStep = 1.0f;

@@ -1,5 +1,6 @@
 // Program keys A to D, and the program row: PREV, NEXT, SAVE, the name field and the category caption.
 #include "editor/PluginEditor.h"
+#include "engine/ParameterIds.h"
 
 namespace
 {
@@ -10,13 +11,15 @@ struct ParamValue
     float value;
 };
 
-const ParamValue kProgramKeyCommon[] = {{"effectMode", 0.0f}, {"reverbTail", 1.0f}, {"mix", 38.0f},
-                                        {"k1", 0.0f},         {"k2", 0.0f},         {"t1", 0.0f},
-                                        {"t2", 0.0f},         {"lowTilt", -1.0f},   {"detune", 0.0f}};
+const ParamValue kProgramKeyCommon[] = {
+    {vorn::ids::effectMode, 0.0f}, {vorn::ids::reverbTail, 1.0f}, {vorn::ids::mix, 38.0f},
+    {vorn::ids::k1, 0.0f},         {vorn::ids::k2, 0.0f},         {vorn::ids::t1, 0.0f},
+    {vorn::ids::t2, 0.0f},         {vorn::ids::lowTilt, -1.0f},   {vorn::ids::detune, 0.0f}};
 
-constexpr const char* kProgramKeyIds[] = {"decay",    "predelay", "earlyLevel", "subLevel",  "earlyDelay",
-                                          "subDelay", "lowCut",   "highCut",    "rtLow",     "rtHigh",
-                                          "width",    "lfoRate",  "inputLink",  "outputGain"};
+constexpr const char* kProgramKeyIds[] = {
+    vorn::ids::decay,    vorn::ids::predelay, vorn::ids::earlyLevel, vorn::ids::subLevel,  vorn::ids::earlyDelay,
+    vorn::ids::subDelay, vorn::ids::lowCut,   vorn::ids::highCut,    vorn::ids::rtLow,     vorn::ids::rtHigh,
+    vorn::ids::width,    vorn::ids::lfoRate,  vorn::ids::inputLink,  vorn::ids::outputGain};
 constexpr size_t kLfoRateColumn = 11;
 
 struct ProgramKeyRow
@@ -48,7 +51,7 @@ void VornReverbAudioProcessorEditor::pressProgramKey(int index)
         return;
 
     // The character program first, on its own: the panel refreshes with the values that follow.
-    if (auto* preset = processorRef.parameters().getParameter("preset"))
+    if (auto* preset = processorRef.parameters().getParameter(vorn::ids::preset))
     {
         preset->beginChangeGesture();
         preset->setValueNotifyingHost(preset->convertTo0to1(static_cast<float>(index)));
@@ -65,7 +68,7 @@ void VornReverbAudioProcessorEditor::pressProgramKey(int index)
         setFloatParam(kProgramKeyIds[i], row.values[i]);
 
         if (i == kLfoRateColumn && row.detuneAgain)
-            setFloatParam("detune", 0.0f);
+            setFloatParam(vorn::ids::detune, 0.0f);
     }
 
     updateLamps();

@@ -477,9 +477,10 @@ float VornDsp::runBank(Bank& bank, float input, float modRateHz) noexcept
 void VornDsp::runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                           float* outR) noexcept
 {
-    // runBank for count samples of both banks in three passes, as the wide tank does four lanes at a time: the read
-    // positions, the reads (four samples along each line at a time), then the mix, filters and writes, the banks
-    // side by side. The run limit keeps every read behind the run's first write.
+    // runBank for count samples of both banks in four passes, as the wide tank does, four lanes at a time: the
+    // modulation and read positions, the reads (four samples along each line at a time), the mix and the feedback
+    // filters sample by sample, and the writes, the banks side by side. The run limit keeps every read behind the
+    // run's first write.
     jassert(count <= Chunk::kLength && bankL.taps == 1 && bankR.taps == 1);
     const int n = static_cast<int>(bankL[0].buffer.size());
     alignas(16) std::array<float, 8 * Chunk::kLength> positionsL, positionsR;

@@ -22,8 +22,9 @@
 namespace vorn
 {
 
-/** The reverb engine: turns a stereo (or mono) block into the processed block, one sample pair at a time,
-    from the records the processor builds for every block. Every buffer is allocated in prepare. */
+/** The reverb engine: turns a stereo (or mono) block into the processed block, in chunks of up to 64 samples that
+    each stage runs over in turn, from the records the processor builds for every block. Every buffer is allocated in
+    prepare. */
 class VornDsp : public VornDspPrimitives
 {
 public:
@@ -347,7 +348,7 @@ private:
     void prepareBank(Bank& bank, float decaySeconds, float rtLow, float rtHigh, float sizeFactor, float modDepth,
                      int taps, float density) noexcept;
     float runBank(Bank& bank, float input, float modRateHz) noexcept;
-    /** runBank for count samples of both banks (the right one's rates scaled by 1.13) in three passes, as the wide
+    /** runBank for count samples of both banks (the right one's rates scaled by 1.13) in four passes, as the wide
         tank runs; count may not exceed tankRunLimit. */
     void runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                      float* outR) noexcept;

@@ -1,6 +1,7 @@
 #include "panel/DecayCurveView.h"
 
 #include "engine/EngineRecords.h"
+#include "engine/ParameterIds.h"
 
 #include "panel/Palette.h"
 #include "panel/Type.h"
@@ -80,7 +81,7 @@ DecayCurveView::Times DecayCurveView::timesFor(float decayStep, float rtLow, flo
 
 DecayCurveView::Times DecayCurveView::currentTimes() const
 {
-    return timesFor(valueOf("decay"), valueOf("rtLow"), valueOf("rtHigh"));
+    return timesFor(valueOf(vorn::ids::decay), valueOf(vorn::ids::rtLow), valueOf(vorn::ids::rtHigh));
 }
 
 float DecayCurveView::referenceSeconds(float frequencyHz, float midSeconds) noexcept

@@ -1,5 +1,6 @@
 #include "panel/ToneCurveView.h"
 
+#include "engine/ParameterIds.h"
 #include "panel/Palette.h"
 #include "panel/Type.h"
 
@@ -54,9 +55,9 @@ void ToneCurveView::paint(juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     frame(g, bounds, "SEND RESPONSE");
 
-    const auto lowCut = valueOf("lowCut");
-    const auto highCut = valueOf("highCut");
-    const auto lowTilt = valueOf("lowTilt");
+    const auto lowCut = valueOf(vorn::ids::lowCut);
+    const auto highCut = valueOf(vorn::ids::highCut);
+    const auto lowTilt = valueOf(vorn::ids::lowTilt);
     const auto plot = plotArea(bounds);
 
     g.setColour(pal::kLine.withAlpha(0.6f));
