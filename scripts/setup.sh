@@ -3,6 +3,7 @@
 #   scripts/setup.sh             everything: the product, the tests, benchmarks, sanitizer and fuzz trees
 #   scripts/setup.sh --product   only what building the plug-ins, the standalone app, the tools and the package needs
 #   scripts/setup.sh --windows   what the product needs, and the Windows cross-build, its tests under Wine and installer
+#   scripts/setup.sh --arm64     the engine's cross-build for ARM64 and qemu-user to run its tests
 set -euo pipefail
 
 product=(
@@ -30,10 +31,16 @@ windows=(
     googletest                                    # GoogleTest's sources, built for the Windows test programs
 )
 
+arm64=(
+    g++-aarch64-linux-gnu qemu-user # the engine and its tests for ARM64, run under qemu
+    dpkg-dev googletest             # Debian's sources of zlib, and GoogleTest's, built for ARM64
+)
+
 case "${1:-}" in
     --product) packages=("${product[@]}") ;;
     --windows) packages=("${product[@]}" "${windows[@]}") ;;
-    *) packages=("${product[@]}" "${checks[@]}" "${windows[@]}") ;;
+    --arm64) packages=(cmake ninja-build juce-modules-source "${arm64[@]}") ;;
+    *) packages=("${product[@]}" "${checks[@]}" "${windows[@]}" "${arm64[@]}") ;;
 esac
 
 missing=()

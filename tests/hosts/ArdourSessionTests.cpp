@@ -45,6 +45,13 @@ TEST(ArdourSession, AReopenedSessionShowsTheStoredValuesTheNamedChoicesAndThePre
 {
     if (!juce::File("/usr/bin/ardour7-lua").existsAsFile())
         GTEST_SKIP() << "Ardour 7 is not installed (scripts/setup.sh installs it)";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitized bundle needs the sanitizer's runtime in the host, which Ardour does not carry";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitized bundle needs the sanitizer's runtime in the host, which Ardour does not carry";
+#endif
+#endif
 
     const auto folder = vorn::test::makeScratchFolder("vorn-ardour");
     const auto home = folder.getChildFile("home"), session = folder.getChildFile("session");
