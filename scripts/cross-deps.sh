@@ -72,9 +72,12 @@ build() { # source folder, cmake options...
 for library in "${wanted[@]}"; do
     case "$library" in
         zlib)
+            # zlib's own configure script: its CMake build wants Windows' resource files, which Debian leaves out.
             zlib=$(fetch zlib)
-            build "$zlib"
-            rm -f "$prefix"/lib/libz.so* # the static library only
+            compiler=$(sed -n 's/^set(CMAKE_C_COMPILER \([^ )]*\)).*/\1/p' "$toolchain")
+            (cd "$zlib" && CC="$compiler" ./configure --static --prefix="$prefix" >build.log 2>&1 &&
+                make -j"$(nproc)" libz.a >>build.log 2>&1 && make install >>build.log 2>&1) ||
+                { tail -n 30 "$zlib/build.log" >&2; exit 1; }
             ;;
         libjpeg-turbo)
             jpeg=$(fetch libjpeg-turbo)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, checks the formatting, builds and runs every test: the suite (headless, then its window tests on a
-# virtual desktop), the Windows build's tests under Wine, its renders against Linux's and its installer, then the
-# sanitizer runs and a short fuzzing run.
+# virtual desktop), the Windows build's tests under Wine, its renders against Linux's and its installer, the engine's
+# tests for ARM64 under qemu, then the sanitizer runs and a short fuzzing run.
 #   scripts/test.sh           everything (what CI runs)
 #   scripts/test.sh --quick   the suite in ./build only
 set -euo pipefail
@@ -26,6 +26,7 @@ if [ "${1:-}" != "--quick" ]; then
     bash scripts/windows/compare-renders.sh
     bash scripts/package-windows.sh
     bash scripts/windows/test-installer.sh vorn77nl-*-win64-setup.exe
+    bash scripts/test-arm64.sh
     bash scripts/sanitizers.sh
     bash scripts/fuzz.sh 60
 fi
