@@ -35,6 +35,20 @@ done
 check "the Start-menu entry" test -f "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Oskvar/Vorn 77 NL.lnk"
 check "the entry in Windows' list of installed apps" \
     sh -c "'$wine' reg query '$key' /v DisplayName /reg:64 2>/dev/null | grep -q 'Vorn 77 NL'"
+# A clean Windows machine has Windows' own DLLs and nothing else: no C++ runtime, no zlib.
+systemDlls=" advapi32 comctl32 comdlg32 crypt32 d2d1 d3d11 dwrite dxgi gdi32 imm32 kernel32 msvcrt ole32 oleaut32 "
+systemDlls+=" opengl32 rpcrt4 setupapi shell32 shlwapi user32 version wininet winmm ws2_32 wsock32 "
+importsOnlySystemDlls() { # binary
+    local dll
+    for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/.*DLL Name: \(.*\)\.[dD][lL][lL]/\1/p' | tr 'A-Z' 'a-z'); do
+        [[ "$systemDlls" == *" $dll "* ]] || { echo "    $(basename "$1") imports $dll.dll" >&2; return 1; }
+    done
+}
+check "the VST3 imports nothing but Windows' own DLLs" \
+    importsOnlySystemDlls "$vst3/Contents/x86_64-win/Vorn 77 NL.vst3"
+for binary in "Vorn 77 NL.exe" vorn-render.exe; do
+    check "$binary imports nothing but Windows' own DLLs" importsOnlySystemDlls "$app/$binary"
+done
 "$wine" "$build/tools/scan/vorn-scan.exe" >"$work/scan.txt" 2>&1 || true
 check "the installed VST3 loads in the framework's VST3 host" grep -q "1 found, 0 failed" "$work/scan.txt"
 for line in "name:       Vorn 77 NL" "maker:      Oskvar Audio Engineering" "inputs:     2" "outputs:    2"; do
