@@ -185,6 +185,55 @@ bool readAtOneFraction(VornDspPrimitives::Float4 d, int first, int count, int n,
 }
 } // namespace
 
+namespace
+{
+/** Tap i of a pattern added to `left` and `right` over `rounded` samples (a multiple of the width), a register of
+    samples at a time, each read located on its own; `write` holds each sample's write index. Lanes of any width do
+    the same operations in the same order. */
+template <class F>
+VORN_LANES_INLINE void earlyTap(const VornDsp::ErPatternAtRate& pattern, int i, const float* line, int n,
+                                const float* write, int rounded, float* left, float* right) noexcept
+{
+    using namespace lanes;
+    using I = Mask<F>;
+    constexpr int kLanes = kWidth<F>;
+    const F size = splat<F>(static_cast<float>(n));
+    const I ns = splatInt<F>(n), zero = splatInt<F>(0), one = splatInt<F>(1), steps = laneNumbers<F>();
+    const auto tap = static_cast<size_t>(i);
+    const F delay = splat<F>(pattern.delaySamples[tap]);
+    const F gain = splat<F>(pattern.gain[tap]);
+    const F cosPan = splat<F>(pattern.cosPan[tap]);
+    const F sinPan = splat<F>(pattern.sinPan[tap]);
+    for (int j = 0; j < rounded; j += kLanes)
+    {
+        F p = load<F>(write + j) - delay;
+        p = select(p < splat<F>(0.0f), p + size, p);
+        const I whole = truncate(p); // p is not negative: truncation is the floor
+        const F t = p - toFloat<F>(whole);
+        const I k = selectInts(whole >= ns, whole - ns, whole);
+        F older, newer;
+        if (allLanes(k == splatInt<F>(k[0]) + steps) && k[0] + kLanes < n)
+        {
+            older = load<F>(line + k[0]);
+            newer = load<F>(line + k[0] + 1);
+        }
+        else
+        {
+            const I next = selectInts(k + one < ns, k + one, zero);
+            for (int lane = 0; lane < kLanes; ++lane)
+            {
+                older[lane] = line[k[lane]];
+                newer[lane] = line[next[lane]];
+            }
+        }
+        const F v = gain * (older * (splat<F>(1.0f) - t) + newer * t);
+        store(left + j, load<F>(left + j) + v * cosPan);
+        store(right + j, load<F>(right + j) + v * sinPan);
+    }
+}
+
+} // namespace
+
 void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcept
 {
     const auto& pattern = erPatterns[patternForIndex(index)];
@@ -267,54 +316,17 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
             static_cast<float>(indexBehind(predelayWrite, std::max(count - 1 - j, 0) % n, n));
     std::fill_n(left, rounded, 0.0f);
     std::fill_n(right, rounded, 0.0f);
-    for (int i = 0; i < pattern.count; ++i)
-    {
-        if (wideLanes)
-            earlyTapsWide(pattern, i, line, n, write.data(), rounded, left, right);
-        else
-            earlyTaps(pattern, i, line, n, write.data(), rounded, left, right);
-    }
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       using F = lanes::LanesOf<decltype(width)>;
+                       for (int i = 0; i < pattern.count; ++i)
+                           earlyTap<F>(pattern, i, line, n, write.data(), rounded, left, right);
+                   });
     for (int j = 0; j < count; ++j)
     {
         left[j] = k * left[j];
         right[j] = k * right[j];
-    }
-}
-
-void VornDsp::earlyTaps(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
-                        int rounded, float* left, float* right) noexcept
-{
-    // Four samples at a time: the reads of processEarlyReflections.
-    const Float4 size = splat(static_cast<float>(n));
-    const Int4 ns = splat(n), zero = splat(0), one = splat(1), steps = Int4{0, 1, 2, 3};
-    const auto tap = static_cast<size_t>(i);
-    const Float4 delay = splat(pattern.delaySamples[tap]);
-    const Float4 gain = splat(pattern.gain[tap]);
-    const Float4 cosPan = splat(pattern.cosPan[tap]);
-    const Float4 sinPan = splat(pattern.sinPan[tap]);
-    for (int j = 0; j < rounded; j += 4)
-    {
-        Float4 p = load4(write + j) - delay;
-        p = select(p < splat(0.0f), p + size, p);
-        const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
-        const Float4 t = p - __builtin_convertvector(whole, Float4);
-        const Int4 k = select(whole >= ns, whole - ns, whole);
-        Float4 older, newer;
-        const Int4 adjacent = k == splat(k[0]) + steps;
-        if (allLanes(adjacent) && k[0] + 4 < n)
-        {
-            older = load4(line + k[0]);
-            newer = load4(line + k[0] + 1);
-        }
-        else
-        {
-            const Int4 next = select(k + one < ns, k + one, zero);
-            older = Float4{line[k[0]], line[k[1]], line[k[2]], line[k[3]]};
-            newer = Float4{line[next[0]], line[next[1]], line[next[2]], line[next[3]]};
-        }
-        const Float4 v = gain * (older * (splat(1.0f) - t) + newer * t);
-        store4(left + j, load4(left + j) + v * cosPan);
-        store4(right + j, load4(right + j) + v * sinPan);
     }
 }
 

@@ -82,6 +82,63 @@ VORN_LANES_INLINE F select(Mask<F> mask, F a, F b) noexcept
     return reinterpret_cast<F>((reinterpret_cast<Mask<F>>(a) & mask) | (reinterpret_cast<Mask<F>>(b) & ~mask));
 }
 
+/** The same for int lanes. */
+template <class I>
+VORN_LANES_INLINE I selectInts(I mask, I a, I b) noexcept
+{
+    return (a & mask) | (b & ~mask);
+}
+
+/** x in every int lane of a float vector's width. */
+template <class F>
+VORN_LANES_INLINE Mask<F> splatInt(int x) noexcept
+{
+    if constexpr (kWidth<F> == 4)
+        return Mask<F>{x, x, x, x};
+    else
+        return Mask<F>{x, x, x, x, x, x, x, x};
+}
+
+/** 0, 1, 2, ... lane by lane. */
+template <class F>
+VORN_LANES_INLINE Mask<F> laneNumbers() noexcept
+{
+    if constexpr (kWidth<F> == 4)
+        return Mask<F>{0, 1, 2, 3};
+    else
+        return Mask<F>{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+/** Each lane towards zero as an int (for lanes that are not negative, the floor). */
+template <class F>
+VORN_LANES_INLINE Mask<F> truncate(F x) noexcept
+{
+    return __builtin_convertvector(x, Mask<F>);
+}
+
+template <class F>
+VORN_LANES_INLINE F toFloat(Mask<F> x) noexcept
+{
+    return __builtin_convertvector(x, F);
+}
+
+/** Whether every lane of a mask of comparison results is set. */
+VORN_LANES_INLINE bool allLanes(Int4 mask) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(reinterpret_cast<Float4>(mask)) == 0xf;
+#else
+    return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
+
+/** The same for eight lanes: the two halves together, four lanes wide (an instruction of AVX2's own would bind the
+    helper to functions compiled for AVX2, which the generic passes that call it are not on their own). */
+VORN_LANES_INLINE bool allLanes(Int8 mask) noexcept
+{
+    return allLanes(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) & __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+}
+
 /** sin(x) within 3e-7 of the library sine, without branches. Reduced to [-pi, pi] with a two-part 2*pi, then folded
     to [-pi/2, pi/2] where sin(pi - r) = sin(r). Used for slow modulation, where the difference is far below the
     rounding of what it modulates. */

@@ -126,6 +126,7 @@ private:
         float echoLfoIncrement = 0;              // 2*pi*0.11/sr
     };
 
+public:
     /** An early-reflection pattern worked out for the sample rate: delays in samples and the pan gains, in tap
         order, lanes beyond `count` unused. Taps longer than the predelay line are left out. */
     struct ErPatternAtRate
@@ -135,6 +136,7 @@ private:
         int chunkLimit = 1; // the longest chunk whose reflections can be read after it (set with the taps)
     };
 
+private:
     /** A one-pole coefficient for a cutoff that follows a control, recomputed only when the cutoff changes. */
     struct FollowingCoefficient
     {
@@ -309,13 +311,6 @@ private:
     void switchEchoOff() noexcept;
     void earlyReflectionsOfChunk(int count, int index, float level) noexcept;
 
-    /** Tap i of a pattern added to `left` and `right` over `rounded` samples (a multiple of 8), four at a time, each
-        read located on its own; `write` holds each sample's write index. */
-    static void earlyTaps(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
-                          int rounded, float* left, float* right) noexcept;
-    /** earlyTaps eight samples at a time. */
-    static void earlyTapsWide(const ErPatternAtRate& pattern, int i, const float* line, int n, const float* write,
-                              int rounded, float* left, float* right) noexcept;
     void runEcho(int count, const Advanced& advanced, bool withReverb) noexcept;
 
     /** What the echo section makes of the records, the same for a whole block. */
