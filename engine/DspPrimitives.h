@@ -10,10 +10,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace vorn
 {
 
@@ -370,24 +366,10 @@ public:
     static Int4 select(Int4 mask, Int4 a, Int4 b) noexcept { return (a & mask) | (b & ~mask); }
 
     /** Whether every lane of a mask of comparison results is set. */
-    static bool allLanes(Int4 mask) noexcept
-    {
-#if defined(__SSE__)
-        return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) == 0xf;
-#else
-        return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
-#endif
-    }
+    static bool allLanes(Int4 mask) noexcept { return lanes::allLanes(mask); }
 
     /** Whether any lane of a mask of comparison results is set. */
-    static bool anyLane(Int4 mask) noexcept
-    {
-#if defined(__SSE__)
-        return _mm_movemask_ps(reinterpret_cast<__m128>(mask)) != 0;
-#else
-        return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
-#endif
-    }
+    static bool anyLane(Int4 mask) noexcept { return lanes::anyLane(mask); }
 
     /** Lanes of a and b picked by index (0-3 from a, 4-7 from b). */
     template <int i0, int i1, int i2, int i3>

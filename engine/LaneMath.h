@@ -1,9 +1,10 @@
 #pragma once
 
-// The engine's arithmetic on vectors of float lanes (GCC and Clang vector extensions), written once for any width:
-// every lane does the same operations, in the same order, whatever the width, so four lanes and eight give the same
-// results bit for bit. Four lanes run on any processor; eight only inside functions compiled for AVX2 (VORN_AVX2
-// in WideLanes.h), into which these helpers are always inlined.
+// The engine's lane layer: arithmetic on vectors of float lanes (GCC and Clang vector extensions), written once for
+// any width. Every lane does the same operations, in the same order, whatever the width, so four lanes and eight
+// give the same results bit for bit. Four lanes run on any processor (SSE on x86-64, NEON on ARM64); eight only
+// inside the AVX2 copy inLanes makes of a pass, into which these helpers are always inlined. This is the one place
+// that knows an instruction set: the stages write their passes with these helpers only.
 
 // Eight-lane vectors pass through these inline helpers by value; they never cross a call, so the warning that
 // their calling convention depends on AVX does not apply.
@@ -12,6 +13,14 @@
 #endif
 
 #include <type_traits>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Eight lanes: helpers with instructions of AVX2's own carry its target and are plain inline functions, so that the
+// compiler inlines them where a pass runs in the AVX2 copy inLanes makes of it (an always-inline helper with them
+// could not be part of the generic pass before it is copied).
+#define VORN_EIGHT_LANES __attribute__((target("avx2"))) inline
+#endif
 
 namespace vorn::lanes
 {
@@ -44,6 +53,14 @@ struct MaskOf<Float8>
 template <class F>
 using Mask = typename MaskOf<F>::type;
 
+#if defined(VORN_EIGHT_LANES)
+/** x in all eight lanes, as one broadcast (built lane by lane, GCC inserts each lane on its own). */
+VORN_EIGHT_LANES Float8 splatEight(float x) noexcept
+{
+    return reinterpret_cast<Float8>(_mm256_set1_ps(x));
+}
+#endif
+
 /** x in every lane. */
 template <class F>
 VORN_LANES_INLINE F splat(float x) noexcept
@@ -51,7 +68,13 @@ VORN_LANES_INLINE F splat(float x) noexcept
     if constexpr (kWidth<F> == 4)
         return F{x, x, x, x};
     else
+    {
+#if defined(VORN_EIGHT_LANES)
+        return splatEight(x);
+#else
         return F{x, x, x, x, x, x, x, x};
+#endif
+    }
 }
 
 /** Lanes from p, which need only be aligned to a float. */
@@ -96,7 +119,13 @@ VORN_LANES_INLINE Mask<F> splatInt(int x) noexcept
     if constexpr (kWidth<F> == 4)
         return Mask<F>{x, x, x, x};
     else
+    {
+#if defined(VORN_EIGHT_LANES)
+        return reinterpret_cast<Int8>(splatEight(__builtin_bit_cast(float, x)));
+#else
         return Mask<F>{x, x, x, x, x, x, x, x};
+#endif
+    }
 }
 
 /** 0, 1, 2, ... lane by lane. */
@@ -122,6 +151,23 @@ VORN_LANES_INLINE F toFloat(Mask<F> x) noexcept
     return __builtin_convertvector(x, F);
 }
 
+/** a > b ? a : b lane by lane (b where either is not a number), as the processors' maximum instructions have it. */
+VORN_LANES_INLINE Float4 greaterOf(Float4 a, Float4 b) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_maxps(a, b);
+#else
+    return select(a > b, a, b);
+#endif
+}
+
+#if defined(VORN_EIGHT_LANES)
+VORN_EIGHT_LANES Float8 greaterOf(Float8 a, Float8 b) noexcept
+{
+    return reinterpret_cast<Float8>(_mm256_max_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b)));
+}
+#endif
+
 /** Whether every lane of a mask of comparison results is set. */
 VORN_LANES_INLINE bool allLanes(Int4 mask) noexcept
 {
@@ -132,11 +178,142 @@ VORN_LANES_INLINE bool allLanes(Int4 mask) noexcept
 #endif
 }
 
-/** The same for eight lanes: the two halves together, four lanes wide (an instruction of AVX2's own would bind the
-    helper to functions compiled for AVX2, which the generic passes that call it are not on their own). */
-VORN_LANES_INLINE bool allLanes(Int8 mask) noexcept
+#if defined(VORN_EIGHT_LANES)
+VORN_EIGHT_LANES bool allLanes(Int8 mask) noexcept
 {
-    return allLanes(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) & __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
+    return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)) == 0xff;
+}
+#endif
+
+/** Whether any lane of a mask of comparison results is set. */
+VORN_LANES_INLINE bool anyLane(Int4 mask) noexcept
+{
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(reinterpret_cast<Float4>(mask)) != 0;
+#else
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
+}
+
+#if defined(VORN_EIGHT_LANES)
+VORN_EIGHT_LANES bool anyLane(Int8 mask) noexcept
+{
+    return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)) != 0;
+}
+#endif
+
+/** The first `count` lanes from p (all of them when count is the width or more), the others 0. */
+template <class F>
+VORN_LANES_INLINE F loadFirst(const float* p, int count) noexcept
+{
+    if (count >= kWidth<F>)
+        return load<F>(p);
+    F v = splat<F>(0.0f);
+    for (int lane = 0; lane < count; ++lane)
+        v[lane] = p[lane];
+    return v;
+}
+
+/** The first `count` lanes of v to p (all of them when count is the width or more). */
+template <class F>
+VORN_LANES_INLINE void storeFirst(float* p, F v, int count) noexcept
+{
+    if (count >= kWidth<F>)
+    {
+        store(p, v);
+        return;
+    }
+    for (int lane = 0; lane < count; ++lane)
+        p[lane] = v[lane];
+}
+
+/** Rows to columns of a square block: on return row i holds lane i of each of the rows as they were. */
+VORN_LANES_INLINE void transpose(Float4 (&r)[4]) noexcept
+{
+    const Float4 ab01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Float4 cd01 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Float4 ab23 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Float4 cd23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    r[0] = __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5);
+    r[1] = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
+    r[2] = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
+    r[3] = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
+}
+
+#if defined(VORN_EIGHT_LANES)
+/** The same for eight rows of eight: within the halves of the registers, then across them. */
+VORN_EIGHT_LANES void transpose(Float8 (&r)[8]) noexcept
+{
+    __m256 t[8], u[8];
+    for (int k = 0; k < 8; k += 2)
+    {
+        t[k] = _mm256_unpacklo_ps(reinterpret_cast<__m256>(r[k]), reinterpret_cast<__m256>(r[k + 1]));
+        t[k + 1] = _mm256_unpackhi_ps(reinterpret_cast<__m256>(r[k]), reinterpret_cast<__m256>(r[k + 1]));
+    }
+    for (int k = 0; k < 8; k += 4)
+        for (int h = 0; h < 2; ++h)
+        {
+            u[k + 2 * h] = _mm256_shuffle_ps(t[k + h], t[k + 2 + h], 0x44);
+            u[k + 2 * h + 1] = _mm256_shuffle_ps(t[k + h], t[k + 2 + h], 0xee);
+        }
+    for (int k = 0; k < 4; ++k)
+    {
+        r[k] = reinterpret_cast<Float8>(_mm256_permute2f128_ps(u[k], u[k + 4], 0x20));
+        r[k + 4] = reinterpret_cast<Float8>(_mm256_permute2f128_ps(u[k], u[k + 4], 0x31));
+    }
+}
+#endif
+
+/** Eight values a sample for as many samples as there are lanes (`rows`, one sample's eight after another) as eight
+    columns, column i holding value i of each sample. */
+template <class F>
+VORN_LANES_INLINE void rowsToColumns(const float* rows, F (&columns)[8]) noexcept
+{
+    if constexpr (kWidth<F> == 8)
+    {
+        for (int k = 0; k < 8; ++k)
+            columns[k] = load<F>(rows + 8 * k);
+        transpose(columns);
+    }
+    else
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            F block[4];
+            for (int k = 0; k < 4; ++k)
+                block[k] = load<F>(rows + 8 * k + 4 * half);
+            transpose(block);
+            for (int k = 0; k < 4; ++k)
+                columns[4 * half + k] = block[k];
+        }
+    }
+}
+
+/** The other way: eight columns back into rows of eight. */
+template <class F>
+VORN_LANES_INLINE void columnsToRows(const F (&columns)[8], float* rows) noexcept
+{
+    if constexpr (kWidth<F> == 8)
+    {
+        F r[8];
+        for (int k = 0; k < 8; ++k)
+            r[k] = columns[k];
+        transpose(r);
+        for (int k = 0; k < 8; ++k)
+            store(rows + 8 * k, r[k]);
+    }
+    else
+    {
+        for (int half = 0; half < 2; ++half)
+        {
+            F block[4];
+            for (int k = 0; k < 4; ++k)
+                block[k] = columns[4 * half + k];
+            transpose(block);
+            for (int k = 0; k < 4; ++k)
+                store(rows + 8 * k + 4 * half, block[k]);
+        }
+    }
 }
 
 /** sin(x) within 3e-7 of the library sine, without branches. Reduced to [-pi, pi] with a two-part 2*pi, then folded
@@ -203,6 +380,16 @@ __attribute__((target("avx2"))) void inEightLanes(const Body& body) noexcept
     body(static_cast<Float8*>(nullptr));
 }
 #endif
+
+/** Whether this processor can run eight lanes (x86-64 with AVX2). */
+inline bool eightLanesAvailable() noexcept
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 /** Runs body eight lanes wide, compiled for AVX2, where `eight` (which the caller sets only where the processor has
     AVX2), else four lanes wide: body(tag), where tag is a null pointer to the float vector to work in. */

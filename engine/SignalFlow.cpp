@@ -528,10 +528,7 @@ void VornDsp::runTank(int count, const BlockControls& k) noexcept
             const float* inL = chunk.tankInL.data() + start;
             const float* inR = chunk.tankInR.data() + start;
             const float* modRate = chunk.modRate.data() + start;
-            if (wideLanes)
-                runBanksRunWide(inL, inR, modRate, run, chunk.reverbL.data() + start, chunk.reverbR.data() + start);
-            else
-                runBanksRun(inL, inR, modRate, run, chunk.reverbL.data() + start, chunk.reverbR.data() + start);
+            runBanksRun(inL, inR, modRate, run, chunk.reverbL.data() + start, chunk.reverbR.data() + start);
         }
         return;
     }

@@ -1,9 +1,5 @@
 #include "engine/VornDsp.h"
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 namespace vorn
 {
 
@@ -81,45 +77,63 @@ LaneReads readLanes(const VornDsp::Bank& bank, int n, const VornDsp::Float4 (&po
     return r;
 }
 
-/** Lagrange interpolation with the fractions x, four lanes as lagrangeRead, the divisions by 6 and 2 as
+/** Lagrange interpolation with the fractions x, lane by lane as lagrangeRead, the divisions by 6 and 2 as
     multiplications (within rounding). The products the coefficients share are taken once, and the coefficients
     of y[-1] and y[1], negative, are subtracted as positive ones: negating a factor negates a product exactly and
     adding a negated value is subtracting it. */
-VornDsp::Float4 lagrange(VornDsp::Float4 x, VornDsp::Float4 ym1, VornDsp::Float4 y0, VornDsp::Float4 y1,
-                         VornDsp::Float4 y2) noexcept
+template <class F>
+VORN_LANES_INLINE F lagrange(F x, F ym1, F y0, F y1, F y2) noexcept
 {
-    using Float4 = VornDsp::Float4;
-    const Float4 xm1 = x - VornDsp::splat(1.0f), xm2 = x - VornDsp::splat(2.0f), xp1 = x + VornDsp::splat(1.0f);
-    const Float4 upper = xp1 * x;
-    const Float4 negCm1 = x * xm1 * xm2 * VornDsp::splat(1.0f / 6.0f);
-    const Float4 c0 = xp1 * xm1 * xm2 * VornDsp::splat(0.5f);
-    const Float4 negC1 = upper * xm2 * VornDsp::splat(0.5f);
-    const Float4 c2 = upper * xm1 * VornDsp::splat(1.0f / 6.0f);
+    using lanes::splat;
+    const F xm1 = x - splat<F>(1.0f), xm2 = x - splat<F>(2.0f), xp1 = x + splat<F>(1.0f);
+    const F upper = xp1 * x;
+    const F negCm1 = x * xm1 * xm2 * splat<F>(1.0f / 6.0f);
+    const F c0 = xp1 * xm1 * xm2 * splat<F>(0.5f);
+    const F negC1 = upper * xm2 * splat<F>(0.5f);
+    const F c2 = upper * xm1 * splat<F>(1.0f / 6.0f);
     return ((c0 * y0 - negCm1 * ym1) - negC1 * y1) + c2 * y2;
 }
 
-/** One line's reads for four successive samples at the given positions: four plain loads where the positions land
-    one sample apart, as they usually do, else each located on its own; the values readLanes finds either way. Where
-    every lane lands between 1 and n - 3 its position was within a buffer length of the range, and wrapped as
-    VornDsp::locate wraps it. */
-VornDsp::Float4 readAcross(const float* data, int n, VornDsp::Float4 position) noexcept
+/** Each lane's read as VornDsp::locate finds it: the way for positions the lanes' own index arithmetic does not take
+    (reads that do not land one sample apart, beyond a buffer length outside the range, or not a number). Kept out of
+    line: it is seldom needed, and the passes that call it are better without it. */
+[[gnu::noinline]] void locateEachLane(const float* data, int n, const float* positions, int count, float* t,
+                                      float* ym1, float* y0, float* y1, float* y2) noexcept
 {
-    using Float4 = VornDsp::Float4;
-    using Int4 = VornDsp::Int4;
-    const Float4 size = VornDsp::splat(static_cast<float>(n));
-    const Float4 p = VornDsp::select(position < VornDsp::splat(0.0f), position + size, position);
-    const Int4 whole = __builtin_convertvector(p, Int4); // where p is not negative, truncation is the floor
-    const int first = whole[0];
-    if (VornDsp::allLanes(whole == VornDsp::splat(first) + Int4{0, 1, 2, 3}) && first >= 1 && first + 3 < n - 2)
+    for (int lane = 0; lane < count; ++lane)
     {
-        const Float4 t = p - __builtin_convertvector(whole, Float4);
-        const float* at = data + first;
-        return VornDsp::splat(0.0f) +
-               lagrange(t, VornDsp::load4(at - 1), VornDsp::load4(at), VornDsp::load4(at + 1), VornDsp::load4(at + 2));
+        const auto point = VornDsp::locate(n, positions[lane]);
+        t[lane] = point.t;
+        ym1[lane] = data[point.im1];
+        y0[lane] = data[point.i0];
+        y1[lane] = data[point.ip1];
+        y2[lane] = data[point.ip2];
     }
-    const float* const lanes[4] = {data, data, data, data};
-    const auto e = VornDsp::locateEach(lanes, n, position);
-    return VornDsp::splat(0.0f) + lagrange(e.t, e.ym1, e.y0, e.y1, e.y2);
+}
+
+/** One line's reads for as many successive samples as there are lanes, at the given positions: plain loads where
+    the positions land one sample apart, as they usually do, else each located on its own; the values readLanes
+    finds either way. Where every lane lands between 1 and n - 3 its position was within a buffer length of the
+    range, and wrapped as VornDsp::locate wraps it. */
+template <class F>
+VORN_LANES_INLINE F readAcross(const float* data, int n, F position) noexcept
+{
+    using namespace lanes;
+    constexpr int kLanes = kWidth<F>;
+    const F size = splat<F>(static_cast<float>(n));
+    const F p = select(position < splat<F>(0.0f), position + size, position);
+    const Mask<F> whole = truncate(p); // where p is not negative, truncation is the floor
+    const int first = whole[0];
+    if (allLanes(whole == splatInt<F>(first) + laneNumbers<F>()) && first >= 1 && first + kLanes - 1 < n - 2)
+    {
+        const F t = p - toFloat<F>(whole);
+        const float* at = data + first;
+        return splat<F>(0.0f) + lagrange(t, load<F>(at - 1), load<F>(at), load<F>(at + 1), load<F>(at + 2));
+    }
+    alignas(32) float positions[8], t[8], ym1[8], y0[8], y1[8], y2[8]; // at most eight lanes
+    store(positions, position);
+    locateEachLane(data, n, positions, kLanes, t, ym1, y0, y1, y2);
+    return splat<F>(0.0f) + lagrange(load<F>(t), load<F>(ym1), load<F>(y0), load<F>(y1), load<F>(y2));
 }
 
 using Float4 = VornDsp::Float4;
@@ -207,147 +221,213 @@ void filterRow(const VornDsp::Bank& bank, FeedState& f, float* row, float input,
             row[i] = VornDsp::softLimitTank(row[i]);
 }
 
-/** Writes count samples of eight values (rows of eight) into the bank's lines: four samples of a line at a time
-    where they do not cross the end of the buffers, else one by one. */
-void writeRows(VornDsp::Bank& bank, const float* rows, int count, int n) noexcept
+/** Writes one sample's eight values into the bank's lines. */
+void writeRow(VornDsp::Bank& bank, const float* row, int n) noexcept
 {
-    int write = bank.writeIndex;
-    int j = 0;
-    for (; j + 4 <= count && write + 4 <= n; j += 4, write += 4)
-        for (int g = 0; g < 2; ++g)
-        {
-            Float4 four[4];
-            for (int k = 0; k < 4; ++k)
-                four[k] = VornDsp::load4(rows + 8 * (j + k) + 4 * g);
-            VornDsp::transpose(four[0], four[1], four[2], four[3]);
-            for (int k = 0; k < 4; ++k)
-                VornDsp::store4(bank[static_cast<size_t>(4 * g + k)].buffer.data() + write, four[k]);
-        }
-    for (; j < count; ++j)
-    {
-        if (write >= n)
-            write = 0;
-        for (size_t i = 0; i < 8; ++i)
-            bank[i].buffer.data()[write] = rows[8 * j + static_cast<int>(i)];
-        ++write;
-    }
-    bank.writeIndex = write < n ? write : 0;
+    const int write = bank.writeIndex;
+    for (size_t i = 0; i < 8; ++i)
+        bank[i].buffer.data()[write] = row[i];
+    bank.writeIndex = write + 1 < n ? write + 1 : 0;
 }
 
-/** d > 8 ? d : 8 lane by lane (8 for a lane that is not a number), as the processor's maximum gives it. */
-Float4 atLeastEight(Float4 d) noexcept
+/** The banks' runs of samples, written once for any width: `F` is four lanes or (on processors with AVX2) eight, each
+    lane a sample, and every lane does the same operations in the same order, so both widths give the same results
+    bit for bit. A run goes through four passes; every read of a run lies behind the run's first write (the caller
+    keeps runs within the banks' run limit), so their order changes nothing:
+    1. the modulation phases, sample by sample, each sample's eight lines in rows of eight;
+    2. a register of samples at a time, one register per line: the sines, the read positions, the interpolated reads,
+       the bank's output and the Hadamard mix, scaled by each line's gain;
+    3. the feedback filters, sample by sample;
+    4. a register of samples at a time again: the bank's input, the soft limit and the writes. */
+template <class F>
+struct TankRun
 {
-#if defined(__SSE__)
-    return _mm_max_ps(d, _mm_set1_ps(8.0f));
-#else
-    return d > VornDsp::splat(8.0f) ? d : VornDsp::splat(8.0f);
-#endif
-}
+    static constexpr int kLanes = lanes::kWidth<F>;
+    static constexpr size_t kGroups = 32 / sizeof(F);       // registers per row of eight lines
+    static constexpr size_t kGroupLanes = sizeof(F) / sizeof(float); // kLanes, for offsets
 
-/** The eight read positions of each of count samples of both banks (the right one's rates scaled by 1.13), in rows
-    of eight; the banks side by side, so that their phase recursions overlap. */
-void modulateBanks(VornDsp::Bank& left, VornDsp::Bank& right, const float* modRate, int count, int n, float* positionsL,
-                   float* positionsR) noexcept
-{
-    VornDsp::Bank* const banks[2] = {&left, &right};
-    constexpr float rateScale[2] = {1.0f, VornDsp::kRightBankRateScale};
-    float* const positions[2] = {positionsL, positionsR};
-    Float4 phase[2][2], rate[2][2], nominal[2][2], depth[2];
-    int write[2];
-    for (size_t b = 0; b < 2; ++b)
+    /** Pass 1, the banks side by side so that their recursions overlap. Rows past count, up to the next multiple of
+        the width, repeat the last. */
+    VORN_LANES_INLINE static void advancePhases(VornDsp::Bank* const (&banks)[2], const float (&rateScale)[2],
+                                                const float* modRate, int count, float* const (&rows)[2]) noexcept
     {
-        for (size_t g = 0; g < 2; ++g)
-        {
-            phase[b][g] = VornDsp::load4(banks[b]->phase.data() + 4 * g);
-            rate[b][g] = VornDsp::load4(banks[b]->ratePerSample.data() + 4 * g);
-            nominal[b][g] = VornDsp::load4(banks[b]->scaledNominal.data() + 4 * g);
-        }
-        depth[b] = VornDsp::splat(banks[b]->depthSamples);
-        write[b] = banks[b]->writeIndex;
-    }
-    for (int j = 0; j < count; ++j)
+        using namespace lanes;
+        const F twoPi = splat<F>(VornDsp::kTwoPi);
+        F rate[2][kGroups], phase[2][kGroups];
         for (size_t b = 0; b < 2; ++b)
-        {
-            const float w = kTwoPi * (modRate[j] * rateScale[b]);
-            for (size_t g = 0; g < 2; ++g)
+            for (size_t g = 0; g < kGroups; ++g)
             {
-                // A phase past 2 pi drops by 2 pi; any other drops by +0, which leaves every value as it is.
-                const Float4 advanced = phase[b][g] + VornDsp::splat(w) * rate[b][g];
-                const Int4 past = advanced > VornDsp::splat(kTwoPi);
-                phase[b][g] =
-                    advanced - reinterpret_cast<Float4>(past & reinterpret_cast<Int4>(VornDsp::splat(kTwoPi)));
-                const Float4 d = nominal[b][g] + depth[b] * VornDsp::fastSin(phase[b][g]);
-                VornDsp::store4(positions[b] + 8 * j + 4 * static_cast<int>(g),
-                                VornDsp::splat(static_cast<float>(write[b])) - atLeastEight(d));
+                rate[b][g] = load<F>(banks[b]->ratePerSample.data() + kGroupLanes * g);
+                phase[b][g] = load<F>(banks[b]->phase.data() + kGroupLanes * g);
             }
-            write[b] = write[b] + 1 < n ? write[b] + 1 : 0;
-        }
-    for (size_t b = 0; b < 2; ++b)
-        for (size_t g = 0; g < 2; ++g)
-            VornDsp::store4(banks[b]->phase.data() + 4 * g, phase[b][g]);
-}
+        for (int j = 0; j < count; ++j)
+            for (size_t b = 0; b < 2; ++b)
+            {
+                const float w = VornDsp::kTwoPi * (modRate[j] * rateScale[b]);
+                for (size_t g = 0; g < kGroups; ++g)
+                {
+                    const F advanced = phase[b][g] + splat<F>(w) * rate[b][g];
+                    phase[b][g] = select(advanced > twoPi, advanced - twoPi, advanced);
+                    store(rows[b] + 8 * j + kGroupLanes * g, phase[b][g]);
+                }
+            }
+        for (size_t b = 0; b < 2; ++b)
+            for (size_t g = 0; g < kGroups; ++g)
+            {
+                store(banks[b]->phase.data() + kGroupLanes * g, phase[b][g]);
+                for (int j = count; j % kLanes != 0; ++j)
+                    store(rows[b] + 8 * j + kGroupLanes * g, phase[b][g]);
+            }
+    }
 
-/** The reads at the positions in `rows` (eight a sample), whose mix (mixRow) replaces them; the bank's output, from
-    the reads themselves, in out. */
-void interpolateRun(const VornDsp::Bank& bank, float* rows, int count, int n, float* out) noexcept
-{
-    // Four samples at a time the rows of positions turn into columns, one line's positions of the four samples,
-    // where neighbouring samples read neighbouring values; their mix replaces the positions, rows again.
-    int j = 0;
-    for (; j + 4 <= count; j += 4)
+    /** The write index of each lane's sample from `write` on, wrapping at n, as floats. */
+    VORN_LANES_INLINE static F writePositions(int write, int n) noexcept
     {
-        float* row = rows + 8 * j;
-        Float4 lines[8];
-        for (int g = 0; g < 2; ++g)
-        {
-            Float4* four = lines + 4 * g;
-            for (int k = 0; k < 4; ++k)
-                four[k] = VornDsp::load4(row + 8 * k + 4 * g);
-            VornDsp::transpose(four[0], four[1], four[2], four[3]);
-        }
-        Float4 total = VornDsp::splat(0.0f);
+        using namespace lanes;
+        const Mask<F> index = splatInt<F>(write) + laneNumbers<F>();
+        return toFloat<F>(index - ((index > splatInt<F>(n - 1)) & splatInt<F>(n)));
+    }
+
+    /** Pass 2 for a register of samples of a bank from `write` on (count of them real, the rest repeating the last):
+        the phases in `rows` become the reads, mixed and scaled by each line's gain; the bank's output goes to out. */
+    VORN_LANES_INLINE static void readAndMix(const VornDsp::Bank& bank, float* rows, int write, int n, int count,
+                                             float* out) noexcept
+    {
+        using namespace lanes;
+        F line[8];
+        rowsToColumns(rows, line);
+        // Every line's sine first, in one stretch without branches, where the eight chains interleave.
+        for (size_t i = 0; i < 8; ++i)
+            line[i] = fastSin(line[i]);
+        const F written = writePositions(write, n), depth = splat<F>(bank.depthSamples), least = splat<F>(8.0f);
+        F total = splat<F>(0.0f);
         for (size_t i = 0; i < 8; ++i)
         {
-            lines[i] = readAcross(bank[i].buffer.data(), n, lines[i]);
-            total = total + lines[i];
+            const F d = splat<F>(bank.scaledNominal[i]) + depth * line[i];
+            line[i] = readAcross(bank[i].buffer.data(), n, written - greaterOf(d, least));
+            total = total + line[i];
         }
-        VornDsp::store4(out + j, total * VornDsp::splat(0.35355338f));
+        storeFirst(out, total * splat<F>(0.35355338f), count);
 
-        // The mix, butterfly by butterfly as hadamard(), the lines being registers here: the lower line of a pair
-        // takes the sum and the upper the difference, at distance 1, 2, then 4; then each line's gain.
+        // The Hadamard mix, butterfly by butterfly as hadamard(), the lines being registers here: the lower line of
+        // a pair takes the sum and the upper the difference, at distance 1, 2, then 4.
         for (size_t distance = 1; distance < 8; distance *= 2)
             for (size_t i = 0; i < 8; ++i)
                 if ((i & distance) == 0)
                 {
-                    const Float4 a = lines[i], b = lines[i + distance];
-                    lines[i] = a + b;
-                    lines[i + distance] = a - b;
+                    const F a = line[i], b = line[i + distance];
+                    line[i] = a + b;
+                    line[i + distance] = a - b;
                 }
         for (size_t i = 0; i < 8; ++i)
-            lines[i] = VornDsp::splat(bank.gain[i]) * (lines[i] * VornDsp::splat(0.35355338f));
-        for (int g = 0; g < 2; ++g)
+            line[i] = splat<F>(bank.gain[i]) * (line[i] * splat<F>(0.35355338f));
+        columnsToRows(line, rows);
+    }
+
+    /** Pass 3: the band-split decay filters of each sample's mixed reads in `rows`, which their outputs replace; the
+        banks side by side so that their recursions overlap. */
+    VORN_LANES_INLINE static void filterRows(VornDsp::Bank* const (&banks)[2], float* const (&rows)[2], int count,
+                                             float c200, float c2500) noexcept
+    {
+        using namespace lanes;
+        const F one = splat<F>(1.0f), cLow = splat<F>(c200), cHigh = splat<F>(c2500);
+        F lowGain[2][kGroups], highGain[2][kGroups], lowX1[2][kGroups], lowY[2][kGroups], highX1[2][kGroups],
+            highY[2][kGroups];
+        for (size_t b = 0; b < 2; ++b)
+            for (size_t g = 0; g < kGroups; ++g)
+            {
+                const auto& bank = *banks[b];
+                const size_t h = kGroupLanes * g;
+                lowGain[b][g] = load<F>(bank.lowGain.data() + h) - one;
+                highGain[b][g] = load<F>(bank.highGain.data() + h) - one;
+                lowX1[b][g] = load<F>(bank.lowX1.data() + h);
+                lowY[b][g] = load<F>(bank.lowY.data() + h);
+                highX1[b][g] = load<F>(bank.highX1.data() + h);
+                highY[b][g] = load<F>(bank.highY.data() + h);
+            }
+        for (int j = 0; j < count; ++j)
+            for (size_t b = 0; b < 2; ++b)
+                for (size_t g = 0; g < kGroups; ++g)
+                {
+                    float* row = rows[b] + 8 * j + kGroupLanes * g;
+                    const F x = load<F>(row);
+                    lowY[b][g] = cLow * (lowY[b][g] + x - lowX1[b][g]);
+                    lowX1[b][g] = x;
+                    const F x2 = x + lowGain[b][g] * (x - lowY[b][g]);
+                    highY[b][g] = cHigh * (highY[b][g] + x2 - highX1[b][g]);
+                    highX1[b][g] = x2;
+                    store(row, x2 + highGain[b][g] * highY[b][g]);
+                }
+        for (size_t b = 0; b < 2; ++b)
+            for (size_t g = 0; g < kGroups; ++g)
+            {
+                auto& bank = *banks[b];
+                const size_t h = kGroupLanes * g;
+                store(bank.lowX1.data() + h, lowX1[b][g]);
+                store(bank.lowY.data() + h, lowY[b][g]);
+                store(bank.highX1.data() + h, highX1[b][g]);
+                store(bank.highY.data() + h, highY[b][g]);
+            }
+    }
+
+    /** Pass 4 for a register of samples of a bank from `write` on (count of them real): the filtered rows turn into
+        lines again, take the bank's input, are soft-limited and are written. */
+    VORN_LANES_INLINE static void injectAndWrite(VornDsp::Bank& bank, const float* rows, const float* input,
+                                                 int write, int n, int count) noexcept
+    {
+        using namespace lanes;
+        F line[8];
+        rowsToColumns(rows, line);
+        const F injected = loadFirst<F>(input, count) * splat<F>(bank.inject);
+        const F high = splat<F>(0.92f), low = splat<F>(-0.92f);
+        Mask<F> beyond = splatInt<F>(0);
+        for (size_t i = 0; i < 8; ++i)
         {
-            Float4* four = lines + 4 * g;
-            VornDsp::transpose(four[0], four[1], four[2], four[3]);
-            for (int k = 0; k < 4; ++k)
-                VornDsp::store4(row + 8 * k + 4 * g, four[k]);
+            line[i] = line[i] + injected;
+            beyond = beyond | (line[i] > high) | (line[i] < low);
+        }
+        if (count == kLanes && write + kLanes <= n && !anyLane(beyond))
+        {
+            for (size_t i = 0; i < 8; ++i)
+                store(bank[i].buffer.data() + write, line[i]);
+            return;
+        }
+        for (size_t i = 0; i < 8; ++i)
+        {
+            float* data = bank[i].buffer.data();
+            for (int k = 0, at = write; k < count; ++k, at = at + 1 < n ? at + 1 : 0)
+                data[at] = VornDsp::softLimitTank(line[i][k]);
         }
     }
-    for (; j < count; ++j)
+
+    /** The whole run of count samples for both banks side by side, the right one's modulation rates scaled. */
+    VORN_LANES_INLINE static void run(VornDsp::Bank& left, VornDsp::Bank& right, const float* inputL,
+                                      const float* inputR, const float* modRate, int count, float* outL, float* outR,
+                                      float* rowsL, float* rowsR, float c200, float c2500) noexcept
     {
-        float* row = rows + 8 * j;
-        const Float4 position[2] = {VornDsp::load4(row), VornDsp::load4(row + 4)};
-        const auto reads = readLanes(bank, n, position);
-        for (size_t g = 0; g < 2; ++g)
-            VornDsp::store4(row + 4 * g, VornDsp::splat(0.0f) +
-                                             lagrange(reads.t[g], reads.ym1[g], reads.y0[g], reads.y1[g], reads.y2[g]));
-        float total = 0.0f;
-        for (int i = 0; i < 8; ++i)
-            total = total + row[i];
-        out[j] = total * 0.35355338f;
-        mixRow(bank, row);
+        VornDsp::Bank* const banks[2] = {&left, &right};
+        float* const rows[2] = {rowsL, rowsR};
+        const float* const input[2] = {inputL, inputR};
+        float* const out[2] = {outL, outR};
+        constexpr float rateScale[2] = {1.0f, VornDsp::kRightBankRateScale};
+        const int n = static_cast<int>(left[0].buffer.size());
+
+        advancePhases(banks, rateScale, modRate, count, rows);
+        for (size_t b = 0; b < 2; ++b)
+            for (int j = 0, write = banks[b]->writeIndex; j < count;
+                 j += kLanes, write = write + kLanes < n ? write + kLanes : write + kLanes - n)
+                readAndMix(*banks[b], rows[b] + 8 * j, write, n, count - j, out[b] + j);
+        filterRows(banks, rows, count, c200, c2500);
+        for (size_t b = 0; b < 2; ++b)
+        {
+            auto& bank = *banks[b];
+            for (int j = 0, write = bank.writeIndex; j < count;
+                 j += kLanes, write = write + kLanes < n ? write + kLanes : write + kLanes - n)
+                injectAndWrite(bank, rows[b] + 8 * j, input[b] + j, write, n, std::min(kLanes, count - j));
+            bank.writeIndex = (bank.writeIndex + count) % n;
+        }
     }
-}
+};
 
 } // namespace
 
@@ -465,7 +545,7 @@ float VornDsp::runBank(Bank& bank, float input, float modRateHz) noexcept
     mixRow(bank, row.data());
     filterRow(bank, filters, row.data(), input, coeffs.c200, coeffs.c2500);
     filters.storeTo(bank);
-    writeRows(bank, row.data(), 1, n);
+    writeRow(bank, row.data(), n);
 
     // The output comes from the unmixed reads.
     float out = 0.0f;
@@ -477,26 +557,16 @@ float VornDsp::runBank(Bank& bank, float input, float modRateHz) noexcept
 void VornDsp::runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                           float* outR) noexcept
 {
-    // runBank for count samples of both banks in four passes, as the wide tank does, four lanes at a time: the
-    // modulation and read positions, the reads (four samples along each line at a time), the mix and the feedback
-    // filters sample by sample, and the writes, the banks side by side. The run limit keeps every read behind the
-    // run's first write.
     jassert(count <= Chunk::kLength && bankL.taps == 1 && bankR.taps == 1);
-    const int n = static_cast<int>(bankL[0].buffer.size());
-    alignas(16) std::array<float, 8 * Chunk::kLength> positionsL, positionsR;
-    modulateBanks(bankL, bankR, modRate, count, n, positionsL.data(), positionsR.data());
-    interpolateRun(bankL, positionsL.data(), count, n, outL);
-    interpolateRun(bankR, positionsR.data(), count, n, outR);
-    FeedState filtersL(bankL), filtersR(bankR);
-    for (int j = 0; j < count; ++j)
-    {
-        filterRow(bankL, filtersL, positionsL.data() + 8 * j, inputL[j], coeffs.c200, coeffs.c2500);
-        filterRow(bankR, filtersR, positionsR.data() + 8 * j, inputR[j], coeffs.c200, coeffs.c2500);
-    }
-    filtersL.storeTo(bankL);
-    filtersR.storeTo(bankR);
-    writeRows(bankL, positionsL.data(), count, n);
-    writeRows(bankR, positionsR.data(), count, n);
+    // Eight values a sample, rounded up to whole registers of samples.
+    alignas(32) std::array<float, 8 * (Chunk::kLength + 8)> rowsL, rowsR;
+    lanes::inLanes(wideLanes,
+                   [&](auto* width) VORN_LANE_BODY
+                   {
+                       TankRun<lanes::LanesOf<decltype(width)>>::run(bankL, bankR, inputL, inputR, modRate, count,
+                                                                     outL, outR, rowsL.data(), rowsR.data(),
+                                                                     coeffs.c200, coeffs.c2500);
+                   });
 }
 
 } // namespace vorn

@@ -11,14 +11,6 @@
 #include <utility>
 #include <vector>
 
-// x86-64 processors with AVX2 run the tank and the early reflections eight lanes wide (chosen at run time; the
-// results are the same).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VORN_WIDE_LANES 1
-#else
-#define VORN_WIDE_LANES 0
-#endif
-
 namespace vorn
 {
 
@@ -94,7 +86,7 @@ public:
 
     /** Whether this processor can run the tank and the early reflections eight lanes wide; the engine then does
         so unless told not to. */
-    static bool wideLanesAvailable() noexcept;
+    static bool wideLanesAvailable() noexcept { return lanes::eightLanesAvailable(); }
 
     /** Chooses the code path (for comparing the two); a request for the wide one is ignored where the processor
         lacks it. */
@@ -343,18 +335,13 @@ private:
     void prepareBank(Bank& bank, float decaySeconds, float rtLow, float rtHigh, float sizeFactor, float modDepth,
                      int taps, float density) noexcept;
     float runBank(Bank& bank, float input, float modRateHz) noexcept;
-    /** runBank for count samples of both banks (the right one's rates scaled by 1.13) in four passes, as the wide
-        tank runs; count may not exceed tankRunLimit. */
+    /** runBank for count samples of both banks (the right one's rates scaled by 1.13) in four passes, four lanes
+        wide or, on processors with AVX2, eight; count may not exceed tankRunLimit. */
     void runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                      float* outR) noexcept;
 
     /** The most samples a bank may run in passes (every read behind the run's first write); 0 where it cannot. */
     int tankRunLimit(const Bank& bank) const noexcept;
-    /** The tank eight lanes wide, for count samples of both banks side by side (the right one's rates scaled by
-        1.13), one tap per line; count may not exceed tankRunLimit. */
-    void runBanksRunWide(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
-                         float* outR) noexcept;
-
     void prepareEarlyReflections();
     /** Builds the converter's table of shaped 16-bit steps (once for every engine). */
     static void prepareConverter();
