@@ -82,5 +82,5 @@ for row in "${rows[@]}"; do
         printf "  %-36s %6d %9.3f %8s %14s\n", n, b, v, ratio, small
     }'
 done
-echo "targets: defaults at most 0.25 and heaviest at most 0.4 of Dragonfly Hall at block 256; block 32 at most"
-echo "1.1 times our figure at block 256"
+echo "floor to keep: no row more than 3 % slower than the build before a change (--against that build); block 32"
+echo "at most 1.1 times our figure at block 256"
