@@ -10,7 +10,9 @@
 #include <thread>
 
 #if JUCE_WINDOWS
+#ifndef NOMINMAX // the framework's headers may have defined it
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <sys/resource.h>
