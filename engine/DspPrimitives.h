@@ -416,31 +416,17 @@ public:
         return r;
     }
 
-    /** fastSin in four lanes, with the same operations and so the same results. */
+    /** sin(x) within 3e-7 of the library sine (lanes::fastSin), four lanes at a time or one: the same operations,
+        and so the same results. Used for slow modulation, where the difference is far below the rounding of what it
+        modulates. */
     static Float4 fastSin(Float4 x) noexcept
     {
         return lanes::fastSin(x);
     }
 
-    /** sin(x) within 3e-7 of the library sine, without branches so that several lanes vectorise. Used for slow
-        modulation, where the difference is far below the rounding of what it modulates. */
     static float fastSin(float x) noexcept
     {
-        // Reduce to [-pi, pi] with a two-part 2*pi, then fold to [-pi/2, pi/2] where sin(pi - r) = sin(r).
-        constexpr float kInvTwoPi = 0.15915494f;
-        constexpr float kTwoPiHigh = 6.28125f; // exact in few bits, so turns * kTwoPiHigh is exact
-        constexpr float kTwoPiLow = 1.9353072e-3f;
-        constexpr float kPi = 3.14159265f;
-        constexpr float kHalfPi = 1.57079633f;
-        constexpr float kRound = 12582912.0f; // 1.5 * 2^23: adding and subtracting it rounds to an integer
-        const float turns = (x * kInvTwoPi + kRound) - kRound;
-        float r = (x - turns * kTwoPiHigh) - turns * kTwoPiLow;
-        r = r > kHalfPi ? kPi - r : r;
-        r = r < -kHalfPi ? -kPi - r : r;
-        const float r2 = r * r;
-        const float p =
-            -1.6666667e-1f + r2 * (8.3333338e-3f + r2 * (-1.9841270e-4f + r2 * (2.7557319e-6f + r2 * -2.5052108e-8f)));
-        return r + r * r2 * p;
+        return fastSin(splat(x))[0];
     }
 
     /** tanh(x) within a few units in the last place, four lanes at a time (lanes::fastTanh). */
