@@ -97,8 +97,8 @@ VORN_LANES_INLINE F lagrange(F x, F ym1, F y0, F y1, F y2) noexcept
 /** Each lane's read as VornDsp::locate finds it: the way for positions the lanes' own index arithmetic does not take
     (reads that do not land one sample apart, beyond a buffer length outside the range, or not a number). Kept out of
     line: it is seldom needed, and the passes that call it are better without it. */
-[[gnu::noinline]] void locateEachLane(const float* data, int n, const float* positions, int count, float* t,
-                                      float* ym1, float* y0, float* y1, float* y2) noexcept
+[[gnu::noinline]] void locateEachLane(const float* data, int n, const float* positions, int count, float* t, float* ym1,
+                                      float* y0, float* y1, float* y2) noexcept
 {
     for (int lane = 0; lane < count; ++lane)
     {
@@ -243,7 +243,7 @@ template <class F>
 struct TankRun
 {
     static constexpr int kLanes = lanes::kWidth<F>;
-    static constexpr size_t kGroups = 32 / sizeof(F);       // registers per row of eight lines
+    static constexpr size_t kGroups = 32 / sizeof(F);                // registers per row of eight lines
     static constexpr size_t kGroupLanes = sizeof(F) / sizeof(float); // kLanes, for offsets
 
     /** Pass 1, the banks side by side so that their recursions overlap. Rows past count, up to the next multiple of
@@ -372,8 +372,8 @@ struct TankRun
 
     /** Pass 4 for a register of samples of a bank from `write` on (count of them real): the filtered rows turn into
         lines again, take the bank's input, are soft-limited and are written. */
-    VORN_LANES_INLINE static void injectAndWrite(VornDsp::Bank& bank, const float* rows, const float* input,
-                                                 int write, int n, int count) noexcept
+    VORN_LANES_INLINE static void injectAndWrite(VornDsp::Bank& bank, const float* rows, const float* input, int write,
+                                                 int n, int count) noexcept
     {
         using namespace lanes;
         F line[8];
@@ -563,9 +563,9 @@ void VornDsp::runBanksRun(const float* inputL, const float* inputR, const float*
     lanes::inLanes(wideLanes,
                    [&](auto* width) VORN_LANE_BODY
                    {
-                       TankRun<lanes::LanesOf<decltype(width)>>::run(bankL, bankR, inputL, inputR, modRate, count,
-                                                                     outL, outR, rowsL.data(), rowsR.data(),
-                                                                     coeffs.c200, coeffs.c2500);
+                       TankRun<lanes::LanesOf<decltype(width)>>::run(bankL, bankR, inputL, inputR, modRate, count, outL,
+                                                                     outR, rowsL.data(), rowsR.data(), coeffs.c200,
+                                                                     coeffs.c2500);
                    });
 }
 
