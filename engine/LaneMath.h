@@ -14,11 +14,19 @@
 
 #include <type_traits>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VORN_LANES_INLINE [[gnu::always_inline]] inline
+
+#if defined(__x86_64__) && defined(__clang__)
+// Eight lanes under Clang: it checks the calling convention of every call before it inlines, so generic code may not
+// call a function that takes or returns eight lanes, however small. The eight-lane helpers are always-inline vector
+// code with no instruction of AVX2's own; inlined into the AVX2 copy inLanes makes of a pass, they compile to it.
+#define VORN_EIGHT_LANES VORN_LANES_INLINE
+#define VORN_EIGHT_LANES_GENERIC 1
+#elif defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-// Eight lanes: helpers with instructions of AVX2's own carry its target and are plain inline functions, so that the
-// compiler inlines them where a pass runs in the AVX2 copy inLanes makes of it (an always-inline helper with them
-// could not be part of the generic pass before it is copied).
+// Eight lanes under GCC: helpers with instructions of AVX2's own carry its target and are plain inline functions, so
+// that the compiler inlines them where a pass runs in the AVX2 copy inLanes makes of it (an always-inline helper with
+// them could not be part of the generic pass before it is copied).
 #define VORN_EIGHT_LANES __attribute__((target("avx2"))) inline
 #endif
 
@@ -29,8 +37,6 @@ using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int __attribute__((vector_size(16)));
 using Float8 = float __attribute__((vector_size(32)));
 using Int8 = int __attribute__((vector_size(32)));
-
-#define VORN_LANES_INLINE [[gnu::always_inline]] inline
 
 /** The number of lanes of a float vector. */
 template <class F>
@@ -57,7 +63,11 @@ using Mask = typename MaskOf<F>::type;
 /** x in all eight lanes, as one broadcast (built lane by lane, GCC inserts each lane on its own). */
 VORN_EIGHT_LANES Float8 splatEight(float x) noexcept
 {
+#if defined(VORN_EIGHT_LANES_GENERIC)
+    return Float8{x, x, x, x, x, x, x, x};
+#else
     return reinterpret_cast<Float8>(_mm256_set1_ps(x));
+#endif
 }
 #endif
 
@@ -164,7 +174,11 @@ VORN_LANES_INLINE Float4 greaterOf(Float4 a, Float4 b) noexcept
 #if defined(VORN_EIGHT_LANES)
 VORN_EIGHT_LANES Float8 greaterOf(Float8 a, Float8 b) noexcept
 {
+#if defined(VORN_EIGHT_LANES_GENERIC)
+    return select(a > b, a, b);
+#else
     return reinterpret_cast<Float8>(_mm256_max_ps(reinterpret_cast<__m256>(a), reinterpret_cast<__m256>(b)));
+#endif
 }
 #endif
 
@@ -181,7 +195,12 @@ VORN_LANES_INLINE bool allLanes(Int4 mask) noexcept
 #if defined(VORN_EIGHT_LANES)
 VORN_EIGHT_LANES bool allLanes(Int8 mask) noexcept
 {
+#if defined(VORN_EIGHT_LANES_GENERIC)
+    return allLanes(
+        Int4(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) & __builtin_shufflevector(mask, mask, 4, 5, 6, 7)));
+#else
     return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)) == 0xff;
+#endif
 }
 #endif
 
@@ -198,7 +217,12 @@ VORN_LANES_INLINE bool anyLane(Int4 mask) noexcept
 #if defined(VORN_EIGHT_LANES)
 VORN_EIGHT_LANES bool anyLane(Int8 mask) noexcept
 {
+#if defined(VORN_EIGHT_LANES_GENERIC)
+    return anyLane(
+        Int4(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) | __builtin_shufflevector(mask, mask, 4, 5, 6, 7)));
+#else
     return _mm256_movemask_ps(reinterpret_cast<__m256>(mask)) != 0;
+#endif
 }
 #endif
 
@@ -244,6 +268,26 @@ VORN_LANES_INLINE void transpose(Float4 (&r)[4]) noexcept
 /** The same for eight rows of eight: within the halves of the registers, then across them. */
 VORN_EIGHT_LANES void transpose(Float8 (&r)[8]) noexcept
 {
+#if defined(VORN_EIGHT_LANES_GENERIC)
+    // The same moves as the instructions below, as shuffles of lanes: pairs, then quads, then halves.
+    Float8 t[8], u[8];
+    for (int k = 0; k < 8; k += 2)
+    {
+        t[k] = __builtin_shufflevector(r[k], r[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[k + 1] = __builtin_shufflevector(r[k], r[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int k = 0; k < 8; k += 4)
+        for (int h = 0; h < 2; ++h)
+        {
+            u[k + 2 * h] = __builtin_shufflevector(t[k + h], t[k + 2 + h], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[k + 2 * h + 1] = __builtin_shufflevector(t[k + h], t[k + 2 + h], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+    for (int k = 0; k < 4; ++k)
+    {
+        r[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        r[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+#else
     __m256 t[8], u[8];
     for (int k = 0; k < 8; k += 2)
     {
@@ -261,6 +305,7 @@ VORN_EIGHT_LANES void transpose(Float8 (&r)[8]) noexcept
         r[k] = reinterpret_cast<Float8>(_mm256_permute2f128_ps(u[k], u[k + 4], 0x20));
         r[k + 4] = reinterpret_cast<Float8>(_mm256_permute2f128_ps(u[k], u[k + 4], 0x31));
     }
+#endif
 }
 #endif
 
