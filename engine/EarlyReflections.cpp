@@ -3,6 +3,8 @@
 namespace vorn
 {
 
+using namespace lanes;
+
 namespace
 {
 // The patterns' taps, summed at the highest E.RFL LEVEL, stay well below the direct sound.
@@ -89,53 +91,17 @@ void VornDsp::prepareEarlyReflections()
 
 VornDsp::StereoPair VornDsp::processEarlyReflections(int index, float level) noexcept
 {
+    // Each tap a linear read behind the write index, panned, summed in tap order.
     const auto& pattern = erPatterns[patternForIndex(index)];
     const float* line = predelayLine.data();
     const int n = static_cast<int>(predelayLine.size());
-    const auto size = static_cast<float>(n);
     const auto write = static_cast<float>(predelayWrite);
-
-    // Read points of the taps four at a time: each delay is shorter than the line, so a position lies within
-    // one line length below the write index and wraps with one select (the linear read's own position handling).
-    // Lanes beyond the pattern's taps read at the write index, harmlessly, and are not summed.
-    const auto count = static_cast<size_t>(pattern.count);
-    alignas(16) std::array<float, 16> left, right;
-    const Float4 sizes = splat(size);
-    const Int4 ns = splat(n), zero = splat(0), one = splat(1);
-    for (size_t h = 0; h < count; h += 4)
-    {
-        Float4 p = splat(write) - load4(pattern.delaySamples.data() + h);
-        p = select(p < splat(0.0f), p + sizes, p);
-        const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
-        const Float4 t = p - __builtin_convertvector(whole, Float4);
-        const Int4 k = select(whole >= ns, whole - ns, whole);
-        const Int4 next = select(k + one < ns, k + one, zero);
-        Float4 older, newer;
-        const Int4 contiguous = k < ns - splat(3);
-        if (allLanes(contiguous))
-        {
-            // The two samples of each tap are adjacent: read four from there and keep the first two as lanes.
-            Float4 a = load4(line + k[0]), b = load4(line + k[1]), c = load4(line + k[2]), d = load4(line + k[3]);
-            transpose(a, b, c, d);
-            older = a;
-            newer = b;
-        }
-        else
-        {
-            older = Float4{line[k[0]], line[k[1]], line[k[2]], line[k[3]]};
-            newer = Float4{line[next[0]], line[next[1]], line[next[2]], line[next[3]]};
-        }
-        const Float4 v = load4(pattern.gain.data() + h) * (older * (splat(1.0f) - t) + newer * t);
-        store4(left.data() + h, v * load4(pattern.cosPan.data() + h));
-        store4(right.data() + h, v * load4(pattern.sinPan.data() + h));
-    }
-
-    // The sums in tap order.
     float l = 0.0f, r = 0.0f;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < static_cast<size_t>(pattern.count); ++i)
     {
-        l = l + left[i];
-        r = r + right[i];
+        const float v = pattern.gain[i] * linearRead(line, n, write - pattern.delaySamples[i]);
+        l = l + v * pattern.cosPan[i];
+        r = r + v * pattern.sinPan[i];
     }
 
     const float k = withinRange<parameterIndex("earlyLevel")>(level) * kReflectionsGain;
@@ -169,19 +135,17 @@ namespace
     further from `index` on, so long as the positions (write index - d, before any wrapping) lie in one binade of the
     floats and no read needs wrapping. Then adding a whole number of samples moves a position by whole steps of that
     binade and changes neither its rounding nor its fraction. False unless that holds for all four. */
-bool readAtOneFraction(VornDspPrimitives::Float4 d, int first, int count, int n, VornDspPrimitives::Int4& index,
-                       VornDspPrimitives::Float4& t) noexcept
+bool readAtOneFraction(Float4 d, int first, int count, int n, Int4& index, Float4& t) noexcept
 {
-    using P = VornDspPrimitives;
-    const P::Float4 p = P::splat(static_cast<float>(first)) - d;
-    const P::Float4 last = P::splat(static_cast<float>(first + count - 1)) - d;
-    index = __builtin_convertvector(p, P::Int4); // where p is positive, truncation is the floor
+    const Float4 p = splat<Float4>(static_cast<float>(first)) - d;
+    const Float4 last = splat<Float4>(static_cast<float>(first + count - 1)) - d;
+    index = __builtin_convertvector(p, Int4); // where p is positive, truncation is the floor
     // Positive floats of one binade share their bits above the mantissa; eight lanes may read past the chunk.
-    const P::Int4 ok = (p > P::splat(0.0f)) &
-                       ((reinterpret_cast<P::Int4>(p) >> 23) == (reinterpret_cast<P::Int4>(last) >> 23)) &
-                       (index < P::splat(n - count - 8));
-    t = p - __builtin_convertvector(index, P::Float4);
-    return first + count <= n && P::allLanes(ok);
+    const Int4 ok = (p > splat<Float4>(0.0f)) &
+                    ((reinterpret_cast<Int4>(p) >> 23) == (reinterpret_cast<Int4>(last) >> 23)) &
+                    (index < splatInt<Float4>(n - count - 8));
+    t = p - __builtin_convertvector(index, Float4);
+    return first + count <= n && allLanes(ok);
 }
 } // namespace
 
@@ -253,7 +217,7 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
     for (int i = 0; i < pattern.count && allAtOneFraction; i += 4)
     {
         const auto h = static_cast<size_t>(i);
-        Float4 d = load4(pattern.delaySamples.data() + h);
+        Float4 d = load<Float4>(pattern.delaySamples.data() + h);
         if (i + 4 > pattern.count) // unused lanes take the last tap's delay
             for (int lane = pattern.count - i; lane < 4; ++lane)
                 d[lane] = pattern.delaySamples[static_cast<size_t>(pattern.count - 1)];
@@ -261,7 +225,7 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
         Float4 t;
         allAtOneFraction = readAtOneFraction(d, first, count, n, whole, t);
         std::memcpy(from.data() + h, &whole, sizeof whole);
-        store4(fraction.data() + h, t);
+        store(fraction.data() + h, t);
     }
     if (allAtOneFraction)
     {

@@ -3,6 +3,8 @@
 namespace vorn
 {
 
+using namespace lanes;
+
 namespace
 {
 // The feedback stays below the K1 and K2 controls' 0.9, so that the lines never run away.
@@ -192,11 +194,12 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
         mod[j] = mod[count - 1];
     for (int j = 0; j < rounded; j += 4)
     {
-        const Int4 index = splat(first + j) + Int4{0, 1, 2, 3};
-        const Float4 write = __builtin_convertvector(select(index >= splat(n), index - splat(n), index), Float4);
-        const Float4 modulation = load4(mod + j);
-        store4(tapL + j, echoTaps(lineL, n, write, k.delayA, modulation));
-        store4(tapR + j, echoTaps(lineR, n, write, k.delayB, modulation));
+        const Int4 index = splatInt<Float4>(first + j) + Int4{0, 1, 2, 3};
+        const Float4 write = __builtin_convertvector(
+            selectInts(index >= splatInt<Float4>(n), index - splatInt<Float4>(n), index), Float4);
+        const Float4 modulation = load<Float4>(mod + j);
+        store(tapL + j, echoTaps(lineL, n, write, k.delayA, modulation));
+        store(tapR + j, echoTaps(lineR, n, write, k.delayB, modulation));
     }
 
     // The tap and feedback filters, sample by sample: the feedback each line takes in, in place of its taps.
@@ -220,18 +223,20 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
     alignas(16) float intoL[kEchoRun + 3], intoR[kEchoRun + 3];
     for (int j = 0; j < count; j += 4)
     {
-        const Float4 send =
-            k.reverbSend ? splat(kReverbSend) * (load4(reverbL + j) + load4(reverbR + j)) * splat(0.5f) : splat(0.0f);
-        const Float4 l = (load4(mono + j) + send) + load4(tapL + j) * splat(k.gainA);
-        const Float4 r = (load4(rightIn + j) + send) + load4(tapR + j) * splat(k.gainB);
-        store4(intoL + j, l);
-        store4(intoR + j, r);
-        const Float4 cL = load4(outL + j), cR = load4(outR + j);
-        store4(outL + j, splat(kTapLevel) * cL);
-        store4(outR + j, splat(kTapLevel) * (k.stereo ? cR : cL));
-        const Int4 magnitudeBits = splat(0x7fffffff);
+        const Float4 send = k.reverbSend
+                                ? splat<Float4>(kReverbSend) * (load<Float4>(reverbL + j) + load<Float4>(reverbR + j)) *
+                                      splat<Float4>(0.5f)
+                                : splat<Float4>(0.0f);
+        const Float4 l = (load<Float4>(mono + j) + send) + load<Float4>(tapL + j) * splat<Float4>(k.gainA);
+        const Float4 r = (load<Float4>(rightIn + j) + send) + load<Float4>(tapR + j) * splat<Float4>(k.gainB);
+        store(intoL + j, l);
+        store(intoR + j, r);
+        const Float4 cL = load<Float4>(outL + j), cR = load<Float4>(outR + j);
+        store(outL + j, splat<Float4>(kTapLevel) * cL);
+        store(outR + j, splat<Float4>(kTapLevel) * (k.stereo ? cR : cL));
+        const Int4 magnitudeBits = splatInt<Float4>(0x7fffffff);
         // Magnitudes compare as their bit patterns do.
-        const Int4 knee = reinterpret_cast<Int4>(splat(kLineKnee));
+        const Int4 knee = reinterpret_cast<Int4>(splat<Float4>(kLineKnee));
         const Int4 beyond =
             ((reinterpret_cast<Int4>(l) & magnitudeBits) > knee) | ((reinterpret_cast<Int4>(r) & magnitudeBits) > knee);
         if (anyLane(beyond))
@@ -252,24 +257,24 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
     echoOutR = outR[count - 1];
 }
 
-VornDsp::Float4 VornDsp::echoTaps(const float* line, int n, Float4 write, float delay, Float4 mod) noexcept
+Float4 VornDsp::echoTaps(const float* line, int n, Float4 write, float delay, Float4 mod) noexcept
 {
     // echoReadPosition and linearRead lane by lane.
     const auto length = static_cast<float>(n);
-    const Float4 modulated = splat(delay) - mod;
-    const Float4 position =
-        select(modulated < splat(1.0f), write - splat(1.0f),
-               select(modulated > splat(length), write - splat(length), (write - splat(delay)) + mod));
-    const Float4 size = splat(length);
+    const Float4 modulated = splat<Float4>(delay) - mod;
+    const Float4 position = select(
+        modulated < splat<Float4>(1.0f), write - splat<Float4>(1.0f),
+        select(modulated > splat<Float4>(length), write - splat<Float4>(length), (write - splat<Float4>(delay)) + mod));
+    const Float4 size = splat<Float4>(length);
     if (allLanes((position > -size) & (position < size)))
     {
-        const Float4 p = select(position < splat(0.0f), position + size, position);
+        const Float4 p = select(position < splat<Float4>(0.0f), position + size, position);
         const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
         const Float4 t = p - __builtin_convertvector(whole, Float4);
-        const Int4 i = select(whole >= splat(n), whole - splat(n), whole);
+        const Int4 i = selectInts(whole >= splatInt<Float4>(n), whole - splatInt<Float4>(n), whole);
         const int i0 = i[0];
-        if (allLanes(i == splat(i0) + Int4{0, 1, 2, 3}) && i0 + 4 < n)
-            return load4(line + i0) * (splat(1.0f) - t) + load4(line + i0 + 1) * t;
+        if (allLanes(i == splatInt<Float4>(i0) + Int4{0, 1, 2, 3}) && i0 + 4 < n)
+            return load<Float4>(line + i0) * (splat<Float4>(1.0f) - t) + load<Float4>(line + i0 + 1) * t;
     }
     Float4 value;
     for (int lane = 0; lane < 4; ++lane)

@@ -35,6 +35,7 @@ namespace vorn::lanes
 
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int __attribute__((vector_size(16)));
+using UInt4 = unsigned __attribute__((vector_size(16)));
 using Float8 = float __attribute__((vector_size(32)));
 using Int8 = int __attribute__((vector_size(32)));
 
@@ -71,11 +72,14 @@ VORN_EIGHT_LANES Float8 splatEight(float x) noexcept
 }
 #endif
 
-/** x in every lane. */
+/** x in every lane. A plain float is one lane, so that a helper written for any width also runs sample by sample,
+    with the same operations. */
 template <class F>
 VORN_LANES_INLINE F splat(float x) noexcept
 {
-    if constexpr (kWidth<F> == 4)
+    if constexpr (std::is_same_v<F, float>)
+        return x;
+    else if constexpr (kWidth<F> == 4)
         return F{x, x, x, x};
     else
     {
@@ -113,6 +117,12 @@ template <class F>
 VORN_LANES_INLINE F select(Mask<F> mask, F a, F b) noexcept
 {
     return reinterpret_cast<F>((reinterpret_cast<Mask<F>>(a) & mask) | (reinterpret_cast<Mask<F>>(b) & ~mask));
+}
+
+/** The same in one lane. */
+VORN_LANES_INLINE float select(bool mask, float a, float b) noexcept
+{
+    return mask ? a : b;
 }
 
 /** The same for int lanes. */
@@ -251,6 +261,13 @@ VORN_LANES_INLINE void storeFirst(float* p, F v, int count) noexcept
         p[lane] = v[lane];
 }
 
+/** Lanes of a and b picked by index (0-3 from a, 4-7 from b). */
+template <int i0, int i1, int i2, int i3>
+VORN_LANES_INLINE Float4 shuffle(Float4 a, Float4 b) noexcept
+{
+    return __builtin_shufflevector(a, b, i0, i1, i2, i3);
+}
+
 /** Rows to columns of a square block: on return row i holds lane i of each of the rows as they were. */
 VORN_LANES_INLINE void transpose(Float4 (&r)[4]) noexcept
 {
@@ -262,6 +279,17 @@ VORN_LANES_INLINE void transpose(Float4 (&r)[4]) noexcept
     r[1] = __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7);
     r[2] = __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5);
     r[3] = __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7);
+}
+
+/** The same for four rows held apart: on return a holds the first lanes of the four, b the second, and so on. */
+VORN_LANES_INLINE void transpose(Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+{
+    Float4 r[4] = {a, b, c, d};
+    transpose(r);
+    a = r[0];
+    b = r[1];
+    c = r[2];
+    d = r[3];
 }
 
 #if defined(VORN_EIGHT_LANES)
@@ -409,6 +437,23 @@ VORN_LANES_INLINE F fastTanh(F x) noexcept
     const F magnitude = splat<F>(1.0f) - splat<F>(2.0f) / (e + splat<F>(1.0f));
     const F far = select(x < splat<F>(0.0f), -magnitude, magnitude);
     return select(a < splat<F>(1.0f), near, far);
+}
+
+/** The same three in one lane, for code that goes sample by sample: the same operations, so the same results as
+    any lane of the vector forms. */
+inline float fastSin(float x) noexcept
+{
+    return fastSin(splat<Float4>(x))[0];
+}
+
+inline float fastTanh(float x) noexcept
+{
+    return fastTanh(splat<Float4>(x))[0];
+}
+
+inline float expOfSmall(float y) noexcept
+{
+    return expOfSmall(splat<Float4>(y))[0];
 }
 
 /** A lambda that inLanes runs: always inlined into its caller, so that its eight-lane form is compiled for AVX2. */

@@ -1,9 +1,19 @@
-#include "engine/DspPrimitives.h"
+#include "engine/PitchShifter.h"
+
+#include "engine/DelayReads.h"
+#include "engine/LaneMath.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace vorn
 {
 
-void VornDspPrimitives::PitchShifter::prepare(double sampleRate, float ms)
+using namespace lanes;
+
+void PitchShifter::prepare(double sampleRate, float ms)
 {
     // At least one sample: a zero-length buffer would divide by zero at very low sample rates.
     const auto length = std::max(1, juce::roundToInt(static_cast<double>(ms) * sampleRate / 1000.0));
@@ -12,14 +22,14 @@ void VornDspPrimitives::PitchShifter::prepare(double sampleRate, float ms)
     readPos = {0.0f, static_cast<float>(length) * 0.5f};
 }
 
-void VornDspPrimitives::PitchShifter::reset() noexcept
+void PitchShifter::reset() noexcept
 {
     std::fill(buffer.begin(), buffer.end(), 0.0f);
     writeIndex = 0;
     readPos = {0.0f, static_cast<float>(buffer.size()) * 0.5f};
 }
 
-float VornDspPrimitives::PitchShifter::process(float x, float cents) noexcept
+float PitchShifter::process(float x, float cents) noexcept
 {
     const int n = static_cast<int>(buffer.size());
     const auto size = static_cast<float>(n);
@@ -61,8 +71,6 @@ namespace vorn
 
 namespace
 {
-using Float4 = VornDspPrimitives::Float4;
-using Int4 = VornDspPrimitives::Int4;
 
 /** The four neighbours (y[-1], y[0], y[1], y[2]) and the fractions of four read positions, as locate() finds them;
     the first two positions read the left buffer, the others the right one. Positions lie in [0, n) but for one that
@@ -70,13 +78,12 @@ using Int4 = VornDspPrimitives::Int4;
 void readNeighbours(const float* dataL, const float* dataR, int n, Float4 position, Float4& ym1, Float4& y0, Float4& y1,
                     Float4& y2, Float4& fraction) noexcept
 {
-    using P = VornDspPrimitives;
-    const Float4 size = P::splat(static_cast<float>(n));
-    const Int4 inside = (position >= P::splat(0.0f)) & (position < size);
-    if (!P::allLanes(inside))
+    const Float4 size = splat<Float4>(static_cast<float>(n));
+    const Int4 inside = (position >= splat<Float4>(0.0f)) & (position < size);
+    if (!allLanes(inside))
     {
         const float* const data[4] = {dataL, dataL, dataR, dataR};
-        const auto e = P::locateEach(data, n, position);
+        const auto e = locateEach(data, n, position);
         ym1 = e.ym1;
         y0 = e.y0;
         y1 = e.y1;
@@ -87,21 +94,22 @@ void readNeighbours(const float* dataL, const float* dataR, int n, Float4 positi
 
     const Int4 i = __builtin_convertvector(position, Int4); // not negative: truncation is the floor
     fraction = position - __builtin_convertvector(i, Float4);
-    const Int4 ns = P::splat(n), zero = P::splat(0), one = P::splat(1), two = P::splat(2);
+    const Int4 ns = splatInt<Float4>(n), zero = splatInt<Float4>(0), one = splatInt<Float4>(1),
+               two = splatInt<Float4>(2);
     const Int4 contiguous = (i >= one) & (i < ns - two);
-    if (P::allLanes(contiguous))
+    if (allLanes(contiguous))
     {
         // No neighbour wraps: each position's four samples are adjacent, read at once and turned into lanes.
-        ym1 = P::load4(dataL + i[0] - 1);
-        y0 = P::load4(dataL + i[1] - 1);
-        y1 = P::load4(dataR + i[2] - 1);
-        y2 = P::load4(dataR + i[3] - 1);
-        P::transpose(ym1, y0, y1, y2);
+        ym1 = load<Float4>(dataL + i[0] - 1);
+        y0 = load<Float4>(dataL + i[1] - 1);
+        y1 = load<Float4>(dataR + i[2] - 1);
+        y2 = load<Float4>(dataR + i[3] - 1);
+        transpose(ym1, y0, y1, y2);
         return;
     }
-    const Int4 im1 = P::select(i == zero, ns - one, i - one);
-    const Int4 ip1 = P::select(i + one < ns, i + one, zero);
-    const Int4 ip2 = P::select(i + two < ns, i + two, i + two - ns);
+    const Int4 im1 = selectInts(i == zero, ns - one, i - one);
+    const Int4 ip1 = selectInts(i + one < ns, i + one, zero);
+    const Int4 ip2 = selectInts(i + two < ns, i + two, i + two - ns);
     ym1 = Float4{dataL[im1[0]], dataL[im1[1]], dataR[im1[2]], dataR[im1[3]]};
     y0 = Float4{dataL[i[0]], dataL[i[1]], dataR[i[2]], dataR[i[3]]};
     y1 = Float4{dataL[ip1[0]], dataL[ip1[1]], dataR[ip1[2]], dataR[ip1[3]]};
@@ -109,8 +117,8 @@ void readNeighbours(const float* dataL, const float* dataR, int n, Float4 positi
 }
 } // namespace
 
-void VornDspPrimitives::PitchShifter::processPair(PitchShifter& left, PitchShifter& right, float* l, float* r,
-                                                  const float* cents, int count) noexcept
+void PitchShifter::processPair(PitchShifter& left, PitchShifter& right, float* l, float* r, const float* cents,
+                               int count) noexcept
 {
     const int n = static_cast<int>(left.buffer.size());
     if (n < 2 || static_cast<int>(right.buffer.size()) != n)
@@ -127,8 +135,8 @@ void VornDspPrimitives::PitchShifter::processPair(PitchShifter& left, PitchShift
     // process() for both shifters at once: the four read positions (left A, B, right A, B) in four lanes, with
     // the same operations lane by lane. Only the buffer lookups go one by one.
     const auto size = static_cast<float>(n);
-    const Float4 sizes = splat(size), twoSizes = splat(2.0f * size);
-    const Int4 magnitude = splat(0x7fffffff);
+    const Float4 sizes = splat<Float4>(size), twoSizes = splat<Float4>(2.0f * size);
+    const Int4 magnitude = splatInt<Float4>(0x7fffffff);
     float* dataL = left.buffer.data();
     float* dataR = right.buffer.data();
     int writeL = left.writeIndex, writeR = right.writeIndex;
@@ -157,10 +165,11 @@ void VornDspPrimitives::PitchShifter::processPair(PitchShifter& left, PitchShift
         const Float4 writes{static_cast<float>(writeL), static_cast<float>(writeL), static_cast<float>(writeR),
                             static_cast<float>(writeR)};
         Float4 dist = writes - position;
-        dist = select(dist < splat(0.0f), dist + sizes, dist);
+        dist = select(dist < splat<Float4>(0.0f), dist + sizes, dist);
         const Float4 t = dist / sizes;
-        const Float4 offset = splat(2.0f) * t - splat(1.0f);
-        const Float4 window = splat(1.0f) - reinterpret_cast<Float4>(reinterpret_cast<Int4>(offset) & magnitude);
+        const Float4 offset = splat<Float4>(2.0f) * t - splat<Float4>(1.0f);
+        const Float4 window =
+            splat<Float4>(1.0f) - reinterpret_cast<Float4>(reinterpret_cast<Int4>(offset) & magnitude);
 
         // The cubic reads (cubicRead) of the four positions.
         Float4 ym1, y0, y1, y2, fraction;

@@ -2,101 +2,14 @@
 // the order the signal meets them: modulation (wander and drift), input analysis, input high-pass, predelay and
 // sub tap, ducking and noise floor (run in the front's loop), tank input and diffusion, tank, early reflections,
 // bass narrowing, output diffusion, softening, detune, stereo stages, echoes, mix, converter, dry/wet and limit.
+#include "engine/Voicing.h"
 #include "engine/VornDsp.h"
 
 namespace vorn
 {
 
-namespace
-{
-// The stages' constants: the unit's voicing, stage by stage.
-
-// Modulation: every modulation rate wanders slowly (two sines), and the drift oscillators behind detune and the
-// stereo stages follow the wander. The circuit's trim moves both rates from unit to unit.
-constexpr float kFirstSine = 0.6f, kSecondSine = 0.4f; // each oscillator: 0.6 sin(a) + 0.4 sin(b)
-constexpr float kWanderHz = 0.013f, kWanderHzPerTrim = 0.02f;
-constexpr float kWanderSecondSine = 0.37f; // the second sine's share of the first's rate
-constexpr float kWanderDepth = 0.05f;      // the wander moves rates by up to 5 %
-constexpr float kDriftHz = 0.025f, kDriftHzPerTrim = 0.05f;
-constexpr float kDriftSecondSine = 1.373f;
-constexpr float kLfoWhenZeroHz = 0.12f; // a record with no LFO rate (never the parameter's) runs at this
-constexpr float kTankModHz = 0.05f, kTankModTrimOffset = 0.7f;
-
-// Diffusion: the allpass amounts grow with the character preset's diffusion and density.
-constexpr float kInputDiffusion = 0.48f, kInputDiffusionPerDensity = 0.16f;
-constexpr float kOutputDiffusion = 0.36f, kOutputDiffusionPerDensity = 0.18f;
-
-// Tank: its lines scale with the size, and sizes below 45 keep the lines of size 45.
-constexpr float kSmallestTankSize = 45.0f;
-constexpr float kSizeFactor = 0.75f, kSizeFactorRange = 0.75f;
-
-// Stereo stages: the depth grows with diffusion.
-constexpr float kStereoAmount = 0.72f, kStereoAmountPerDiffusion = 0.28f;
-
-// Levels below this switch a stage off (the tank's tail, the early reflections).
-constexpr float kOffBelow = 0.0001f;
-
-// Detune: the parameter reaches +-1.5 cents, the shifters are voiced for +-1.2; the depth follows the input level
-// as far as "inputLink" says.
-constexpr float kDetuneLimitCents = 1.2f;
-constexpr float kDetuneDepth = 0.28f, kDetuneDepthPerLevel = 0.45f;
-
-// Input analysis: peak followers of three bands (instant attack, slow release), their mean scaled to a level 0..1.
-constexpr float kBandRelease = 0.9995f, kBandFollow = 0.004f;
-constexpr float kLevelScale = 5.0f;
-
-// Ducking: the wet signal dips under loud input and rises a little above unity at rest.
-constexpr float kDuckFromSignal = 0.72f, kDuckFromLevel = 0.12f;
-constexpr float kDuckRest = 1.055f, kDuckRange = 0.145f, kDuckKnee = 0.075f;
-
-// Noise floor: a faint hiss under the tail, a little louder under programme, slightly wider than mono.
-constexpr float kNoiseFloor = 2.8e-6f, kNoiseUnderProgramme = 5.5e-6f, kNoiseFollowDuck = 7.5f;
-constexpr float kNoiseSide = 0.42f, kNoiseRightTrim = 1.04f;
-
-// The echoes' send into the tank ("Delay -> Reverb").
-constexpr float kDelaySend = 0.35f;
-
-// Reverb output: how far the lows move to mono, and how much of the softening low-pass is mixed in.
-constexpr float kBassNarrowing = 0.85f;
-constexpr float kSoftening = 0.18f;
-
-// The output's soft limit starts here.
-constexpr float kOutputKnee = 0.985f;
-
-float clamp01(float x) noexcept
-{
-    return juce::jlimit(0.0f, 1.0f, x);
-}
-
-/** Advances an oscillator phase and keeps it within one turn. */
-void advancePhase(float& phase, float increment) noexcept
-{
-    phase = phase + increment;
-    if (phase > VornDspPrimitives::kTwoPi)
-        phase = phase - VornDspPrimitives::kTwoPi;
-}
-
-float softLimitOutput(float out) noexcept
-{
-    constexpr float s = 1.0f - kOutputKnee;
-    if (out > kOutputKnee)
-        out = kOutputKnee + s * std::tanh((out - kOutputKnee) / s);
-    if (out < -kOutputKnee)
-        out = -kOutputKnee + s * std::tanh((out + kOutputKnee) / s);
-    return out;
-}
-
-// The front's modulation, four or eight samples at a time (the same operations lane by lane).
-
-/** Wander and drift alike: two sines of unrelated rates, the first the stronger, of the phases at phaseA/B. */
-template <class F>
-VORN_LANES_INLINE F oscillatorPair(const float* phaseA, const float* phaseB) noexcept
-{
-    return lanes::splat<F>(kFirstSine) * lanes::fastSin(lanes::load<F>(phaseA)) +
-           lanes::splat<F>(kSecondSine) * lanes::fastSin(lanes::load<F>(phaseB));
-}
-
-} // namespace
+using namespace lanes;
+using namespace voicing;
 
 float VornDsp::bandlimit(float x) noexcept
 {
@@ -192,17 +105,6 @@ VornDsp::BlockControls VornDsp::deriveControls(const ControlInputs& in) const no
     return k;
 }
 
-VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameters& parameters, const Preset& preset,
-                                           const CircuitDna& dna, const Advanced& advanced)
-{
-    const auto controls = deriveControls(controlInputsOf(parameters, preset, dna, advanced));
-    prepareBlock(controls, advanced);
-    chunk.inL[0] = inL;
-    chunk.inR[0] = inR;
-    runChunk(1, controls, parameters, advanced);
-    return {chunk.outL[0], chunk.outR[0]};
-}
-
 void VornDsp::prepareBlock(const BlockControls& k, const Advanced& advanced) noexcept
 {
     // The banks' decay gains, scaled lengths and depth follow the block's controls alone: the same controls give
@@ -256,10 +158,48 @@ void VornDsp::runChunk(int count, const BlockControls& k, const Parameters& para
         runEcho(count, advanced, false);
     runTankInput(count, k, advanced, sendBefore);
     runTank(count, k);
+    if (trace != nullptr)
+        traceTank(count);
     runReverbOutput(count, k);
     if (reverbFeedsEcho)
         runEcho(count, advanced, true);
     runMix(count, k, advanced);
+    if (trace != nullptr)
+        traceChunk();
+}
+
+void VornDsp::traceTank(int count) noexcept
+{
+    auto& samples = trace->samples;
+    tracedInChunk = std::min(count, static_cast<int>(samples.capacity() - samples.size()));
+    for (int j = 0; j < tracedInChunk; ++j)
+    {
+        StageTrace::Sample sample{};
+        sample.tank[0] = chunk.reverbL[j];
+        sample.tank[1] = chunk.reverbR[j];
+        samples.push_back(sample);
+    }
+}
+
+void VornDsp::traceChunk() noexcept
+{
+    auto* sample = trace->samples.data() + trace->samples.size() - static_cast<size_t>(tracedInChunk);
+    for (int j = 0; j < tracedInChunk; ++j, ++sample)
+    {
+        const float front[8] = {chunk.x0[j],    chunk.sub[j],  chunk.wander[j], chunk.drift[j],
+                                chunk.cents[j], chunk.duck[j], chunk.noiseL[j], chunk.noiseR[j]};
+        std::copy_n(front, 8, sample->front);
+        sample->early[0] = chunk.earlyL[j];
+        sample->early[1] = chunk.earlyR[j];
+        sample->echo[0] = chunk.echoL[j];
+        sample->echo[1] = chunk.echoR[j];
+        sample->tankIn[0] = chunk.tankInL[j];
+        sample->tankIn[1] = chunk.tankInR[j];
+        sample->reverb[0] = chunk.reverbL[j];
+        sample->reverb[1] = chunk.reverbR[j];
+        sample->out[0] = chunk.outL[j];
+        sample->out[1] = chunk.outR[j];
+    }
 }
 
 void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanced) noexcept
@@ -282,7 +222,8 @@ void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanc
                            lanes::store(chunk.wander.data() + j,
                                         lanes::splat<F>(1.0f) +
                                             lanes::splat<F>(kWanderDepth) *
-                                                oscillatorPair<F>(chunk.phaseA.data() + j, chunk.phaseB.data() + j));
+                                                oscillatorPair(lanes::load<F>(chunk.phaseA.data() + j),
+                                                               lanes::load<F>(chunk.phaseB.data() + j)));
                        });
 
     // Modulation, drift: the oscillators behind detune and the stereo stages, their rate following the wander:
@@ -310,7 +251,8 @@ void VornDsp::runFront(int count, const BlockControls& k, const Advanced& advanc
                        {
                            using F = lanes::LanesOf<decltype(width)>;
                            lanes::store(chunk.drift.data() + j,
-                                        oscillatorPair<F>(chunk.phaseA.data() + j, chunk.phaseB.data() + j));
+                                        oscillatorPair(lanes::load<F>(chunk.phaseA.data() + j),
+                                                       lanes::load<F>(chunk.phaseB.data() + j)));
                        });
 
     frontInputs(count);
@@ -326,17 +268,18 @@ void VornDsp::frontInputs(int count) noexcept
     // splitters' (the mono input twice) and the noise filters'.
     const int rounded = (count + 3) & ~3;
     for (int j = 0; j < rounded; j += 4)
-        store4(chunk.mono.data() + j, (load4(chunk.inL.data() + j) + load4(chunk.inR.data() + j)) * splat(0.5f));
+        store(chunk.mono.data() + j,
+              (load<Float4>(chunk.inL.data() + j) + load<Float4>(chunk.inR.data() + j)) * splat<Float4>(0.5f));
 
     auto seed = noiseSeed;
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
         const auto [u1, u2] = nextRandomPairs(seed);
-        const Float4 nm = (u1 + u2) * splat(0.5f);
-        const Float4 ns = (u1 - u2) * splat(0.5f);
-        store4(chunk.noiseL.data() + j, nm + splat(kNoiseSide) * ns);
-        store4(chunk.noiseR.data() + j, nm - splat(kNoiseSide) * ns);
+        const Float4 nm = (u1 + u2) * splat<Float4>(0.5f);
+        const Float4 ns = (u1 - u2) * splat<Float4>(0.5f);
+        store(chunk.noiseL.data() + j, nm + splat<Float4>(kNoiseSide) * ns);
+        store(chunk.noiseR.data() + j, nm - splat<Float4>(kNoiseSide) * ns);
     }
     for (; j < count; ++j)
     {
@@ -351,15 +294,15 @@ void VornDsp::frontInputs(int count) noexcept
 
     for (j = 0; j < rounded; j += 4)
     {
-        const Float4 mono = load4(chunk.mono.data() + j);
-        const Float4 noiseL = load4(chunk.noiseL.data() + j), noiseR = load4(chunk.noiseR.data() + j);
+        const Float4 mono = load<Float4>(chunk.mono.data() + j);
+        const Float4 noiseL = load<Float4>(chunk.noiseL.data() + j), noiseR = load<Float4>(chunk.noiseR.data() + j);
         const Float4 monoLow = shuffle<0, 4, 1, 5>(mono, mono), monoHigh = shuffle<2, 6, 3, 7>(mono, mono);
         const Float4 noiseLow = shuffle<0, 4, 1, 5>(noiseL, noiseR), noiseHigh = shuffle<2, 6, 3, 7>(noiseL, noiseR);
         float* row = chunk.frontRows.data() + 4 * j;
-        store4(row, shuffle<0, 1, 4, 5>(monoLow, noiseLow));
-        store4(row + 4, shuffle<2, 3, 6, 7>(monoLow, noiseLow));
-        store4(row + 8, shuffle<0, 1, 4, 5>(monoHigh, noiseHigh));
-        store4(row + 12, shuffle<2, 3, 6, 7>(monoHigh, noiseHigh));
+        store(row, shuffle<0, 1, 4, 5>(monoLow, noiseLow));
+        store(row + 4, shuffle<2, 3, 6, 7>(monoLow, noiseLow));
+        store(row + 8, shuffle<0, 1, 4, 5>(monoHigh, noiseHigh));
+        store(row + 12, shuffle<2, 3, 6, 7>(monoHigh, noiseHigh));
     }
 }
 
@@ -379,25 +322,25 @@ void VornDsp::frontRecursions(int count, const BlockControls& k, const Advanced&
     auto inputFilter = inputHighPass;
     float* line = predelayLine.data();
     int write = predelayWrite;
-    Float4 duckEnvelope = splat(duckEnv), duck = splat(duckGain);
-    const Float4 attack = splat(coeffs.duckAttack), release = splat(coeffs.duckRelease);
-    const Float4 fall = splat(coeffs.gainFall), rise = splat(coeffs.gainRise);
+    Float4 duckEnvelope = splat<Float4>(duckEnv), duck = splat<Float4>(duckGain);
+    const Float4 attack = splat<Float4>(coeffs.duckAttack), release = splat<Float4>(coeffs.duckRelease);
+    const Float4 fall = splat<Float4>(coeffs.gainFall), rise = splat<Float4>(coeffs.gainRise);
     const bool limitHere = advanced.routing != 1;
     auto limiterHigh = limiterHp;
     auto limiterLow1 = limiterLp1, limiterLow2 = limiterLp2;
     float* rows = chunk.frontRows.data();
-    const Int4 magnitudeBits = splat(0x7fffffff);
+    const Int4 magnitudeBits = splatInt<Float4>(0x7fffffff);
     for (int j = 0; j < count; ++j)
     {
         // Input analysis: two low-passes split the mono input into three bands, whose peak followers give the
         // input level.
-        const Float4 in = load4(rows + 4 * j);
+        const Float4 in = load<Float4>(rows + 4 * j);
         lows = lows + lowPass * (in - lows);
-        store4(rows + 4 * j, lows);
+        store(rows + 4 * j, lows);
         // (a, b, mono) - (0, a, b): the bands a, b - a and mono - b.
-        const Float4 bands = shuffle<0, 1, 4, 5>(lows, in) - shuffle<4, 0, 1, 2>(lows, splat(0.0f));
+        const Float4 bands = shuffle<0, 1, 4, 5>(lows, in) - shuffle<4, 0, 1, 2>(lows, splat<Float4>(0.0f));
         const Float4 magnitude = reinterpret_cast<Float4>(reinterpret_cast<Int4>(bands) & magnitudeBits);
-        const Float4 decayed = splat(kBandRelease) * envelopes + splat(kBandFollow) * magnitude;
+        const Float4 decayed = splat<Float4>(kBandRelease) * envelopes + splat<Float4>(kBandFollow) * magnitude;
         envelopes = select(magnitude < decayed, decayed, magnitude);
         const float level = std::min((envelopes[0] + envelopes[1] + envelopes[2]) / 3.0f * kLevelScale, 1.0f);
         const float sum = (bands[0] + bands[1]) + bands[2];
@@ -417,13 +360,14 @@ void VornDsp::frontRecursions(int count, const BlockControls& k, const Advanced&
             chunk.bandLimited[j] = bandlimitWith(limiterHigh, limiterLow1, limiterLow2, 0.0f + (x0 + sub));
 
         // Ducking under the input: fast attack, slow release.
-        const Float4 duckTarget = splat(kDuckFromSignal * std::abs(x0) + kDuckFromLevel * level);
+        const Float4 duckTarget = splat<Float4>(kDuckFromSignal * std::abs(x0) + kDuckFromLevel * level);
         const Int4 rising = duckTarget > duckEnvelope;
         const Float4 q = select(rising, attack, release);
-        duckEnvelope = q * duckEnvelope + (splat(1.0f) - q) * duckTarget;
-        const Float4 target = splat(kDuckRest) - splat(kDuckRange) * duckEnvelope / (duckEnvelope + splat(kDuckKnee));
+        duckEnvelope = q * duckEnvelope + (splat<Float4>(1.0f) - q) * duckTarget;
+        const Float4 target = splat<Float4>(kDuckRest) -
+                              splat<Float4>(kDuckRange) * duckEnvelope / (duckEnvelope + splat<Float4>(kDuckKnee));
         const Float4 qGain = select(target < duck, fall, rise);
-        duck = qGain * duck + (splat(1.0f) - qGain) * target;
+        duck = qGain * duck + (splat<Float4>(1.0f) - qGain) * target;
         chunk.duck[j] = duck[0];
         chunk.duckEnvelope[j] = duckEnvelope[0];
     }
@@ -449,20 +393,22 @@ void VornDsp::frontOutputs(int count, const BlockControls& k) noexcept
     const float* rows = chunk.frontRows.data();
     for (int j = 0; j < rounded; j += 4)
     {
-        const Float4 level = load4(chunk.level.data() + j);
-        store4(chunk.cents.data() + j,
-               splat(k.detune) * load4(chunk.drift.data() + j) *
-                   (splat(kDetuneDepth) + splat(kDetuneDepthPerLevel) * (splat(k.unlinked) + level * splat(k.link))));
+        const Float4 level = load<Float4>(chunk.level.data() + j);
+        store(chunk.cents.data() + j,
+              splat<Float4>(k.detune) * load<Float4>(chunk.drift.data() + j) *
+                  (splat<Float4>(kDetuneDepth) +
+                   splat<Float4>(kDetuneDepthPerLevel) * (splat<Float4>(k.unlinked) + level * splat<Float4>(k.link))));
 
-        const Float4 follow = splat(kNoiseFollowDuck) * load4(chunk.duckEnvelope.data() + j);
-        const Float4 clamped =
-            select(follow < splat(0.0f), splat(0.0f), select(splat(1.0f) < follow, splat(1.0f), follow));
-        const Float4 amp = splat(k.tail) * (splat(kNoiseFloor) + splat(kNoiseUnderProgramme) * clamped);
-        Float4 a = load4(rows + 4 * j), b = load4(rows + 4 * j + 4), c = load4(rows + 4 * j + 8),
-               d = load4(rows + 4 * j + 12);
+        const Float4 follow = splat<Float4>(kNoiseFollowDuck) * load<Float4>(chunk.duckEnvelope.data() + j);
+        const Float4 clamped = select(follow < splat<Float4>(0.0f), splat<Float4>(0.0f),
+                                      select(splat<Float4>(1.0f) < follow, splat<Float4>(1.0f), follow));
+        const Float4 amp =
+            splat<Float4>(k.tail) * (splat<Float4>(kNoiseFloor) + splat<Float4>(kNoiseUnderProgramme) * clamped);
+        Float4 a = load<Float4>(rows + 4 * j), b = load<Float4>(rows + 4 * j + 4), c = load<Float4>(rows + 4 * j + 8),
+               d = load<Float4>(rows + 4 * j + 12);
         transpose(a, b, c, d); // c: the left noise filter's outputs, d: the right one's
-        store4(chunk.noiseL.data() + j, amp * c);
-        store4(chunk.noiseR.data() + j, amp * d * splat(kNoiseRightTrim));
+        store(chunk.noiseL.data() + j, amp * c);
+        store(chunk.noiseR.data() + j, amp * d * splat<Float4>(kNoiseRightTrim));
     }
 }
 
@@ -534,8 +480,8 @@ void VornDsp::runTank(int count, const BlockControls& k) noexcept
     }
     for (int j = 0; j < count; ++j)
     {
-        chunk.reverbL[j] = runBank(bankL, chunk.tankInL[j], chunk.modRate[j]);
-        chunk.reverbR[j] = runBank(bankR, chunk.tankInR[j], chunk.modRate[j] * kRightBankRateScale);
+        chunk.reverbL[j] = bankOfSample(bankL, chunk.tankInL[j], chunk.modRate[j]);
+        chunk.reverbR[j] = bankOfSample(bankR, chunk.tankInR[j], chunk.modRate[j] * kRightBankRateScale);
     }
 }
 
@@ -590,19 +536,22 @@ void VornDsp::runMix(int count, const BlockControls& k, const Advanced& advanced
     // The rest is independent from sample to sample but for the converter: four samples at a time.
     // Mix: the wet reverb, then the early reflections and echoes, which bypass the tank, the stereo stages and the
     // ducking.
-    const Float4 tail = splat(k.tail), gain = splat(advanced.outputGain), delayMix = splat(k.delayMix);
-    const Float4 dry = splat(1.0f - k.dw), wet = splat(k.dw), knee = splat(kOutputKnee);
+    const Float4 tail = splat<Float4>(k.tail), gain = splat<Float4>(advanced.outputGain),
+                 delayMix = splat<Float4>(k.delayMix);
+    const Float4 dry = splat<Float4>(1.0f - k.dw), wet = splat<Float4>(k.dw), knee = splat<Float4>(kOutputKnee);
     float* outL = chunk.outL.data();
     float* outR = chunk.outR.data();
     for (int j = 0; j < count; j += 4)
     {
-        const Float4 duck4 = load4(chunk.duck.data() + j);
-        const Float4 wetL = load4(chunk.reverbL.data() + j) * tail * gain * duck4 + load4(chunk.noiseL.data() + j);
-        const Float4 wetR = load4(chunk.reverbR.data() + j) * tail * gain * duck4 + load4(chunk.noiseR.data() + j);
-        store4(outL + j,
-               (wetL + tail * load4(chunk.earlyL.data() + j) * gain) + load4(chunk.echoL.data() + j) * delayMix * gain);
-        store4(outR + j,
-               (wetR + tail * load4(chunk.earlyR.data() + j) * gain) + load4(chunk.echoR.data() + j) * delayMix * gain);
+        const Float4 duck4 = load<Float4>(chunk.duck.data() + j);
+        const Float4 wetL =
+            load<Float4>(chunk.reverbL.data() + j) * tail * gain * duck4 + load<Float4>(chunk.noiseL.data() + j);
+        const Float4 wetR =
+            load<Float4>(chunk.reverbR.data() + j) * tail * gain * duck4 + load<Float4>(chunk.noiseR.data() + j);
+        store(outL + j, (wetL + tail * load<Float4>(chunk.earlyL.data() + j) * gain) +
+                            load<Float4>(chunk.echoL.data() + j) * delayMix * gain);
+        store(outR + j, (wetR + tail * load<Float4>(chunk.earlyR.data() + j) * gain) +
+                            load<Float4>(chunk.echoR.data() + j) * delayMix * gain);
     }
 
     // Converter.
@@ -614,8 +563,8 @@ void VornDsp::runMix(int count, const BlockControls& k, const Advanced& advanced
         for (float* channel : {outL, outR})
         {
             const float* in = channel == outL ? chunk.inL.data() : chunk.inR.data();
-            const Float4 out = load4(in + j) * dry + wet * load4(channel + j);
-            store4(channel + j, out);
+            const Float4 out = load<Float4>(in + j) * dry + wet * load<Float4>(channel + j);
+            store(channel + j, out);
             const Int4 beyond = (out > knee) | (out < -knee);
             if (anyLane(beyond))
                 for (int i = j; i < j + 4; ++i)

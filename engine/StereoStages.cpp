@@ -3,9 +3,10 @@
 namespace vorn
 {
 
+using namespace lanes;
+
 namespace
 {
-using Float4 = VornDspPrimitives::Float4;
 using lanes::select;
 using lanes::splat;
 
@@ -184,7 +185,7 @@ VornDsp::StereoSines VornDsp::stereoSines(const StereoControls& s, Float4 lfo) n
 VornDsp::StereoPair VornDsp::applyStereoDepth(float l, float r, float amount, float blend, float lfo) noexcept
 {
     const auto s = stereoControls(amount, blend, 0.0f, 0.0f);
-    const auto sines = stereoSines(s, splat(lfo));
+    const auto sines = stereoSines(s, splat<Float4>(lfo));
     return stereoDepthWith(l, r, s, sines.cosAngle[0], sines.sinAngle[0], sines.blumlein[0]);
 }
 
@@ -192,7 +193,7 @@ VornDsp::StereoPair VornDsp::applyPsychoBlumlein(float mid, float side, float am
 {
     StereoControls s;
     s.blumlein = juce::jlimit(0.0f, 1.0f, amount);
-    return blumleinWith(mid, side, s, stereoSines(s, splat(lfo)).blumlein[0]);
+    return blumleinWith(mid, side, s, stereoSines(s, splat<Float4>(lfo)).blumlein[0]);
 }
 
 VornDsp::StereoPair VornDsp::applyHeadspace(float l, float r, float amount, float sizeNorm) noexcept
@@ -205,7 +206,7 @@ VornDsp::StereoPair VornDsp::stereoDepthWith(float l, float r, const StereoContr
 {
     const auto [m2, s2] = depthMidSide(depthState, l, r, s, cosAngle, sinAngle);
     const auto [m3, s3] = blumleinWith(m2, s2, s, blumleinSin);
-    return firstLanes(depthOutput(splat(m3), splat(s3), s));
+    return firstLanes(depthOutput(splat<Float4>(m3), splat<Float4>(s3), s));
 }
 
 inline VornDsp::StereoPair VornDsp::depthMidSide(DepthState& state, float l, float r, const StereoControls& s,
@@ -248,8 +249,8 @@ VornDsp::StereoPair VornDsp::blumleinWith(float mid, float side, const StereoCon
     const float e = mid + 0.08f * side;
     const float da = diffuse(e, blumleinDiffA, 1.0f);
     const float db = diffuse(e, blumleinDiffB, 1.0f);
-    return firstLanes(
-        blumleinSaturate(splat(mid), splat(side), splat(blumleinBand(blumleinFilters, da, db)), s, splat(v)));
+    return firstLanes(blumleinSaturate(splat<Float4>(mid), splat<Float4>(side),
+                                       splat<Float4>(blumleinBand(blumleinFilters, da, db)), s, splat<Float4>(v)));
 }
 
 inline float VornDsp::blumleinBand(BlumleinState& state, float diffusedA, float diffusedB) const noexcept
@@ -298,7 +299,7 @@ void VornDsp::blumleinOfChunk(int count, const StereoControls& s) noexcept
 VornDsp::StereoPair VornDsp::headspaceWith(float l, float r, const StereoControls& s) noexcept
 {
     const auto [m2, side] = headspaceMidSide(headState, l, r, s);
-    return firstLanes(headspaceOutput(splat(m2), splat(side), s));
+    return firstLanes(headspaceOutput(splat<Float4>(m2), splat<Float4>(side), s));
 }
 
 inline VornDsp::StereoPair VornDsp::headspaceMidSide(HeadspaceState& state, float l, float r,
@@ -377,6 +378,30 @@ void VornDsp::stereoStagesOfChunk(int count, const StereoControls& stereo) noexc
                            lanes::store(chunk.reverbL.data() + j, l);
                            lanes::store(chunk.reverbR.data() + j, r);
                        });
+}
+
+VornDsp::StereoPair VornDsp::stereoStagesOfSample(float l, float r, float drift, const StereoControls& s) noexcept
+{
+    // The chunk's stages (stereoStagesOfChunk) for one sample, the arithmetic in one lane.
+    float cosAngle = 0.0f, sinAngle = 0.0f, blumleinSine = 0.0f;
+    stereoSinesOf(s.dep, s.blumlein, drift, cosAngle, sinAngle, blumleinSine);
+
+    // Stereo depth, with the psycho-Blumlein stage inside it.
+    const auto [mid, side] = depthMidSide(depthState, l, r, s, cosAngle, sinAngle);
+    const float e = mid + 0.08f * side;
+    const float diffusedA = diffuse(e, blumleinDiffA, 1.0f);
+    const float diffusedB = diffuse(e, blumleinDiffB, 1.0f);
+    const float band = blumleinBand(blumleinFilters, diffusedA, diffusedB);
+    float blumleinMid = 0.0f, blumleinSide = 0.0f;
+    blumleinSaturateOf(mid, side, band, s.blumlein, blumleinSine, blumleinMid, blumleinSide);
+    float depthL = 0.0f, depthR = 0.0f;
+    depthOutputOf(blumleinMid, blumleinSide, s.depthGain, depthL, depthR);
+
+    // Headspace.
+    const auto [headMid, headSide] = headspaceMidSide(headState, depthL, depthR, s);
+    float outL = 0.0f, outR = 0.0f;
+    headspaceOutputOf(headMid, headSide, s.headspace, outL, outR);
+    return {outL, outR};
 }
 
 void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept

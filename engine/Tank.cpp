@@ -1,7 +1,10 @@
+#include "engine/Hadamard.h"
 #include "engine/VornDsp.h"
 
 namespace vorn
 {
+
+using namespace lanes;
 
 // Mutually prime-ish lengths, the right bank slightly longer so that the two sides decorrelate.
 const std::array<int, 16> VornDsp::kLineLengths{1129, 1367, 1543, 1741, 1951, 2143, 2371, 2593,
@@ -9,73 +12,6 @@ const std::array<int, 16> VornDsp::kLineLengths{1129, 1367, 1543, 1741, 1951, 21
 
 namespace
 {
-using Lanes = VornDsp::Bank::Lanes;
-
-/** The four neighbours of the eight read positions (y[-1], y[0], y[1], y[2]) and the fractions, as two groups
-    of four lanes. All lines have buffers of n samples; positions within n of the range (always, at ordinary
-    sample rates) wrap with one select and the index arithmetic runs four lanes wide, anything else takes
-    VornDsp::locate. Either way the result is that of VornDsp::locate. */
-struct LaneReads
-{
-    VornDsp::Float4 ym1[2], y0[2], y1[2], y2[2], t[2];
-};
-
-LaneReads readLanes(const VornDsp::Bank& bank, int n, const VornDsp::Float4 (&position)[2]) noexcept
-{
-    using Float4 = VornDsp::Float4;
-    using Int4 = VornDsp::Int4;
-    const Float4 sizes = VornDsp::splat(static_cast<float>(n));
-    const Int4 inside = (position[0] > -sizes) & (position[0] < sizes) & (position[1] > -sizes) & (position[1] < sizes);
-    LaneReads r;
-
-    if (!VornDsp::allLanes(inside))
-    {
-        for (size_t g = 0; g < 2; ++g)
-        {
-            const float* const data[4] = {bank[4 * g].buffer.data(), bank[4 * g + 1].buffer.data(),
-                                          bank[4 * g + 2].buffer.data(), bank[4 * g + 3].buffer.data()};
-            const auto e = VornDsp::locateEach(data, n, position[g]);
-            r.ym1[g] = e.ym1;
-            r.y0[g] = e.y0;
-            r.y1[g] = e.y1;
-            r.y2[g] = e.y2;
-            r.t[g] = e.t;
-        }
-        return r;
-    }
-
-    const Int4 ns = VornDsp::splat(n), zero = VornDsp::splat(0), one = VornDsp::splat(1), two = VornDsp::splat(2);
-    for (size_t g = 0; g < 2; ++g)
-    {
-        const Float4 p = VornDsp::select(position[g] < VornDsp::splat(0.0f), position[g] + sizes, position[g]);
-        const Int4 whole = __builtin_convertvector(p, Int4); // p is not negative: truncation is the floor
-        r.t[g] = p - __builtin_convertvector(whole, Float4);
-        const Int4 k = VornDsp::select(whole >= ns, whole - ns, whole);
-        const float* d0 = bank[4 * g].buffer.data();
-        const float* d1 = bank[4 * g + 1].buffer.data();
-        const float* d2 = bank[4 * g + 2].buffer.data();
-        const float* d3 = bank[4 * g + 3].buffer.data();
-        const Int4 contiguous = (k >= one) & (k < ns - two);
-        if (VornDsp::allLanes(contiguous))
-        {
-            // No neighbour wraps: each line's four samples are adjacent, read at once and turned into lanes.
-            r.ym1[g] = VornDsp::load4(d0 + k[0] - 1);
-            r.y0[g] = VornDsp::load4(d1 + k[1] - 1);
-            r.y1[g] = VornDsp::load4(d2 + k[2] - 1);
-            r.y2[g] = VornDsp::load4(d3 + k[3] - 1);
-            VornDsp::transpose(r.ym1[g], r.y0[g], r.y1[g], r.y2[g]);
-            continue;
-        }
-        const Int4 km1 = VornDsp::select(k == zero, ns - one, k - one);
-        const Int4 kp1 = VornDsp::select(k + one < ns, k + one, zero);
-        const Int4 kp2 = VornDsp::select(k + two < ns, k + two, k + two - ns);
-        r.ym1[g] = Float4{d0[km1[0]], d1[km1[1]], d2[km1[2]], d3[km1[3]]};
-        r.y0[g] = Float4{d0[k[0]], d1[k[1]], d2[k[2]], d3[k[3]]};
-        r.y1[g] = Float4{d0[kp1[0]], d1[kp1[1]], d2[kp1[2]], d3[kp1[3]]};
-        r.y2[g] = Float4{d0[kp2[0]], d1[kp2[1]], d2[kp2[2]], d3[kp2[3]]};
-    }
-    return r;
-}
 
 /** Lagrange interpolation with the fractions x, lane by lane as lagrangeRead, the divisions by 6 and 2 as
     multiplications (within rounding). The products the coefficients share are taken once, and the coefficients
@@ -94,7 +30,7 @@ VORN_LANES_INLINE F lagrange(F x, F ym1, F y0, F y1, F y2) noexcept
     return ((c0 * y0 - negCm1 * ym1) - negC1 * y1) + c2 * y2;
 }
 
-/** Each lane's read as VornDsp::locate finds it: the way for positions the lanes' own index arithmetic does not take
+/** Each lane's read as locate finds it: the way for positions the lanes' own index arithmetic does not take
     (reads that do not land one sample apart, beyond a buffer length outside the range, or not a number). Kept out of
     line: it is seldom needed, and the passes that call it are better without it. */
 [[gnu::noinline]] void locateEachLane(const float* data, int n, const float* positions, int count, float* t, float* ym1,
@@ -102,7 +38,7 @@ VORN_LANES_INLINE F lagrange(F x, F ym1, F y0, F y1, F y2) noexcept
 {
     for (int lane = 0; lane < count; ++lane)
     {
-        const auto point = VornDsp::locate(n, positions[lane]);
+        const auto point = locate(n, positions[lane]);
         t[lane] = point.t;
         ym1[lane] = data[point.im1];
         y0[lane] = data[point.i0];
@@ -112,9 +48,9 @@ VORN_LANES_INLINE F lagrange(F x, F ym1, F y0, F y1, F y2) noexcept
 }
 
 /** One line's reads for as many successive samples as there are lanes, at the given positions: plain loads where
-    the positions land one sample apart, as they usually do, else each located on its own; the values readLanes
+    the positions land one sample apart, as they usually do, else each located on its own; the values locate
     finds either way. Where every lane lands between 1 and n - 3 its position was within a buffer length of the
-    range, and wrapped as VornDsp::locate wraps it. */
+    range, and wrapped as locate wraps it. */
 template <class F>
 VORN_LANES_INLINE F readAcross(const float* data, int n, F position) noexcept
 {
@@ -134,100 +70,6 @@ VORN_LANES_INLINE F readAcross(const float* data, int n, F position) noexcept
     store(positions, position);
     locateEachLane(data, n, positions, kLanes, t, ym1, y0, y1, y2);
     return splat<F>(0.0f) + lagrange(load<F>(t), load<F>(ym1), load<F>(y0), load<F>(y1), load<F>(y2));
-}
-
-using Float4 = VornDsp::Float4;
-using Int4 = VornDsp::Int4;
-constexpr float kTwoPi = VornDsp::kTwoPi;
-
-/** The feedback filters' running state of a bank, in registers while a run of samples goes through them. */
-struct FeedState
-{
-    Float4 lowX1[2], lowY[2], highX1[2], highY[2];
-
-    explicit FeedState(const VornDsp::Bank& bank) noexcept
-    {
-        for (size_t g = 0; g < 2; ++g)
-        {
-            lowX1[g] = VornDsp::load4(bank.lowX1.data() + 4 * g);
-            lowY[g] = VornDsp::load4(bank.lowY.data() + 4 * g);
-            highX1[g] = VornDsp::load4(bank.highX1.data() + 4 * g);
-            highY[g] = VornDsp::load4(bank.highY.data() + 4 * g);
-        }
-    }
-
-    void storeTo(VornDsp::Bank& bank) const noexcept
-    {
-        for (size_t g = 0; g < 2; ++g)
-        {
-            VornDsp::store4(bank.lowX1.data() + 4 * g, lowX1[g]);
-            VornDsp::store4(bank.lowY.data() + 4 * g, lowY[g]);
-            VornDsp::store4(bank.highX1.data() + 4 * g, highX1[g]);
-            VornDsp::store4(bank.highY.data() + 4 * g, highY[g]);
-        }
-    }
-};
-
-/** The orthonormal Hadamard mix of eight values in two groups of four, butterfly by butterfly as hadamard(): two
-    stages within each group, the third across them. */
-void hadamardOfGroups(Float4 lo, Float4 hi, Float4 (&mixed)[2]) noexcept
-{
-    using P = VornDsp;
-    const auto twoStages = [](Float4 x)
-    {
-        const Float4 pairs = P::shuffle<1, 0, 3, 2>(x, x);
-        const Float4 a = P::shuffle<0, 4, 2, 6>(x + pairs, x - pairs); // x0 + x1, x0 - x1, x2 + x3, x2 - x3
-        const Float4 swapped = P::shuffle<2, 3, 0, 1>(a, a);
-        return P::shuffle<0, 1, 4, 5>(a + swapped, a - swapped); // a0 + a2, a1 + a3, a0 - a2, a1 - a3
-    };
-    const Float4 low = twoStages(lo), high = twoStages(hi);
-    mixed[0] = (low + high) * P::splat(0.35355338f);
-    mixed[1] = (low - high) * P::splat(0.35355338f);
-}
-
-/** runBank's mix for one sample: the row's eight reads become the mixed values scaled by each line's gain. */
-void mixRow(const VornDsp::Bank& bank, float* row) noexcept
-{
-    Float4 m[2];
-    hadamardOfGroups(VornDsp::load4(row), VornDsp::load4(row + 4), m);
-    for (size_t g = 0; g < 2; ++g)
-        VornDsp::store4(row + 4 * g, VornDsp::load4(bank.gain.data() + 4 * g) * m[g]);
-}
-
-/** runBank's feedback filters (their state in f), input and soft limit for one sample: row holds the eight mixed
-    values (mixRow) and receives the eight values to write. */
-void filterRow(const VornDsp::Bank& bank, FeedState& f, float* row, float input, float c200, float c2500) noexcept
-{
-    const Float4 cLow = VornDsp::splat(c200);
-    const Float4 cHigh = VornDsp::splat(c2500);
-    const Float4 injected = VornDsp::splat(input * bank.inject);
-    Int4 beyond = VornDsp::splat(0);
-    for (size_t g = 0; g < 2; ++g)
-    {
-        const size_t h = 4 * g;
-        const Float4 x = VornDsp::load4(row + h);
-        f.lowY[g] = cLow * (f.lowY[g] + x - f.lowX1[g]);
-        f.lowX1[g] = x;
-        const Float4 x2 = x + (VornDsp::load4(bank.lowGain.data() + h) - VornDsp::splat(1.0f)) * (x - f.lowY[g]);
-        f.highY[g] = cHigh * (f.highY[g] + x2 - f.highX1[g]);
-        f.highX1[g] = x2;
-        const Float4 x3 = x2 + (VornDsp::load4(bank.highGain.data() + h) - VornDsp::splat(1.0f)) * f.highY[g];
-        const Float4 out = x3 + injected;
-        VornDsp::store4(row + h, out);
-        beyond = beyond | (out > VornDsp::splat(0.92f)) | (out < VornDsp::splat(-0.92f));
-    }
-    if (VornDsp::anyLane(beyond))
-        for (int i = 0; i < 8; ++i)
-            row[i] = VornDsp::softLimitTank(row[i]);
-}
-
-/** Writes one sample's eight values into the bank's lines. */
-void writeRow(VornDsp::Bank& bank, const float* row, int n) noexcept
-{
-    const int write = bank.writeIndex;
-    for (size_t i = 0; i < 8; ++i)
-        bank[i].buffer.data()[write] = row[i];
-    bank.writeIndex = write + 1 < n ? write + 1 : 0;
 }
 
 /** The banks' runs of samples, written once for any width: `F` is four lanes or (on processors with AVX2) eight, each
@@ -252,7 +94,7 @@ struct TankRun
                                                 const float* modRate, int count, float* const (&rows)[2]) noexcept
     {
         using namespace lanes;
-        const F twoPi = splat<F>(VornDsp::kTwoPi);
+        const F twoPi = splat<F>(kTwoPi);
         F rate[2][kGroups], phase[2][kGroups];
         for (size_t b = 0; b < 2; ++b)
             for (size_t g = 0; g < kGroups; ++g)
@@ -263,7 +105,7 @@ struct TankRun
         for (int j = 0; j < count; ++j)
             for (size_t b = 0; b < 2; ++b)
             {
-                const float w = VornDsp::kTwoPi * (modRate[j] * rateScale[b]);
+                const float w = kTwoPi * (modRate[j] * rateScale[b]);
                 for (size_t g = 0; g < kGroups; ++g)
                 {
                     const F advanced = phase[b][g] + splat<F>(w) * rate[b][g];
@@ -396,7 +238,7 @@ struct TankRun
         {
             float* data = bank[i].buffer.data();
             for (int k = 0, at = write; k < count; ++k, at = at + 1 < n ? at + 1 : 0)
-                data[at] = VornDsp::softLimitTank(line[i][k]);
+                data[at] = softLimitTank(line[i][k]);
         }
     }
 
@@ -436,8 +278,7 @@ float VornDsp::processDelayBank(Bank& bank, float input, float decaySeconds, flo
 {
     prepareBank(bank, decaySeconds, rtLow, rtHigh, sizeFactor, modDepth, taps, density);
     banksPrepared = false; // the next block prepares both banks for its own controls
-    // One sample of one bank: the wide code, which works eight samples at a time, has nothing to gain here.
-    return runBank(bank, input, modRateHz);
+    return bankOfSample(bank, input, modRateHz);
 }
 
 int VornDsp::tankRunLimit(const Bank& bank) const noexcept
@@ -503,53 +344,53 @@ void VornDsp::prepareBank(Bank& bank, float decaySeconds, float rtLow, float rtH
     }
 }
 
-float VornDsp::runBank(Bank& bank, float input, float modRateHz) noexcept
+float VornDsp::bankOfSample(Bank& bank, float input, float modRateHz) noexcept
 {
+    // The tank's operations for one sample of one bank, line by line: the modulated reads, the Hadamard mix scaled
+    // by each line's gain, the feedback filters, the input and the soft limit, then the writes.
     const int n = static_cast<int>(bank[0].buffer.size());
     const int taps = bank.taps;
     const auto tapCount = static_cast<float>(taps);
     const float w = kTwoPi * modRateHz;
     const auto write = static_cast<float>(bank.writeIndex);
-    const float depthSamples = bank.depthSamples;
 
-    // Modulated Lagrange reads of the eight lines, each step for all eight together in two groups of four
-    // lanes; only the buffer lookups are done line by line.
-    Float4 inc[2], sum[2] = {splat(0.0f), splat(0.0f)}, position[2];
-    for (size_t g = 0; g < 2; ++g)
+    std::array<float, 8> reads{};
+    for (size_t i = 0; i < 8; ++i)
     {
-        inc[g] = splat(w) * load4(bank.ratePerSample.data() + 4 * g);
+        float increment = w * bank.ratePerSample[i];
         if (taps != 1) // x / 1 is x
-            inc[g] = inc[g] / splat(tapCount);
-    }
-
-    for (int k = 0; k < taps; ++k)
-    {
-        for (size_t g = 0; g < 2; ++g)
+            increment = increment / tapCount;
+        float sum = 0.0f;
+        for (int k = 0; k < taps; ++k)
         {
-            const Float4 advanced = load4(bank.phase.data() + 4 * g) + inc[g];
-            const Float4 phase = select(advanced > splat(kTwoPi), advanced - splat(kTwoPi), advanced);
-            store4(bank.phase.data() + 4 * g, phase);
-            const Float4 d = load4(bank.scaledNominal.data() + 4 * g) + splat(depthSamples) * fastSin(phase);
-            position[g] = splat(write) - select(d > splat(8.0f), d, splat(8.0f));
+            const float advanced = bank.phase[i] + increment;
+            bank.phase[i] = advanced > kTwoPi ? advanced - kTwoPi : advanced;
+            const float d = bank.scaledNominal[i] + bank.depthSamples * fastSin(bank.phase[i]);
+            const auto at = locate(n, write - (d > 8.0f ? d : 8.0f));
+            const float* data = bank[i].buffer.data();
+            sum = sum + lagrange(at.t, data[at.im1], data[at.i0], data[at.ip1], data[at.ip2]);
         }
-        const auto reads = readLanes(bank, n, position);
-        for (size_t g = 0; g < 2; ++g)
-            sum[g] = sum[g] + lagrange(reads.t[g], reads.ym1[g], reads.y0[g], reads.y1[g], reads.y2[g]);
+        reads[i] = taps == 1 ? sum : sum / tapCount;
     }
 
-    alignas(16) Lanes o;
-    for (size_t g = 0; g < 2; ++g)
-        store4(o.data() + 4 * g, taps == 1 ? sum[g] : sum[g] / splat(tapCount));
-    FeedState filters(bank);
-    alignas(16) Lanes row = o;
-    mixRow(bank, row.data());
-    filterRow(bank, filters, row.data(), input, coeffs.c200, coeffs.c2500);
-    filters.storeTo(bank);
-    writeRow(bank, row.data(), n);
+    const auto mixed = hadamard(reads);
+    const float injected = input * bank.inject;
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const float x = bank.gain[i] * mixed[i];
+        bank.lowY[i] = coeffs.c200 * (bank.lowY[i] + x - bank.lowX1[i]);
+        bank.lowX1[i] = x;
+        const float x2 = x + (bank.lowGain[i] - 1.0f) * (x - bank.lowY[i]);
+        bank.highY[i] = coeffs.c2500 * (bank.highY[i] + x2 - bank.highX1[i]);
+        bank.highX1[i] = x2;
+        const float x3 = x2 + (bank.highGain[i] - 1.0f) * bank.highY[i];
+        bank[i].buffer[static_cast<size_t>(bank.writeIndex)] = softLimitTank(x3 + injected);
+    }
+    bank.writeIndex = bank.writeIndex + 1 < n ? bank.writeIndex + 1 : 0;
 
     // The output comes from the unmixed reads.
     float out = 0.0f;
-    for (float value : o)
+    for (float value : reads)
         out = out + value;
     return out * 0.35355338f;
 }

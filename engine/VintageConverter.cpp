@@ -5,6 +5,8 @@
 namespace vorn
 {
 
+using namespace lanes;
+
 namespace
 {
 /** The converter's output for the 16-bit step k: q = k/32768 with its slight curve, q + 1.0681152e-5 sin(22 q). */
@@ -41,19 +43,18 @@ public:
     }
 
     /** operator() of four values. */
-    VornDspPrimitives::Float4 operator()(VornDspPrimitives::Float4 scaled) const noexcept
+    Float4 operator()(Float4 scaled) const noexcept
     {
-        using P = VornDspPrimitives;
-        const P::Float4 limit = P::splat(static_cast<float>(kSteps));
-        if (P::allLanes((scaled >= -limit) & (scaled < limit)))
+        const Float4 limit = splat<Float4>(static_cast<float>(kSteps));
+        if (allLanes((scaled >= -limit) & (scaled < limit)))
         {
             // The floor as above, the comparison's all-ones (-1) taking the step down.
-            const P::Int4 truncated = __builtin_convertvector(scaled, P::Int4);
-            const P::Int4 k = truncated + (__builtin_convertvector(truncated, P::Float4) > scaled) + P::splat(kSteps);
-            return P::Float4{values[static_cast<size_t>(k[0])], values[static_cast<size_t>(k[1])],
-                             values[static_cast<size_t>(k[2])], values[static_cast<size_t>(k[3])]};
+            const Int4 truncated = __builtin_convertvector(scaled, Int4);
+            const Int4 k = truncated + (__builtin_convertvector(truncated, Float4) > scaled) + splatInt<Float4>(kSteps);
+            return Float4{values[static_cast<size_t>(k[0])], values[static_cast<size_t>(k[1])],
+                          values[static_cast<size_t>(k[2])], values[static_cast<size_t>(k[3])]};
         }
-        P::Float4 out;
+        Float4 out;
         for (int lane = 0; lane < 4; ++lane)
             out[lane] = (*this)(scaled[lane]);
         return out;
@@ -77,8 +78,19 @@ void VornDsp::prepareConverter()
 
 VornDsp::StereoPair VornDsp::processVintageConverter(float l, float r) noexcept
 {
-    convertChunk(&l, &r, 1);
-    return {l, r};
+    // Four one-pole low-passes in series per channel, then 16-bit truncation with its curve and the dither, left
+    // then right.
+    for (size_t s = 0; s < 4; ++s)
+    {
+        converterL[s] = converterL[s] + coeffs.converter * (l - converterL[s]);
+        l = converterL[s];
+        converterR[s] = converterR[s] + coeffs.converter * (r - converterR[s]);
+        r = converterR[s];
+    }
+    const auto& steps = shapedSteps();
+    const float ditherL = 3.5e-5f * nextRandom(converterSeed);
+    const float ditherR = 3.5e-5f * nextRandom(converterSeed);
+    return {steps(l * 32768.0f) + ditherL, steps(r * 32768.0f) + ditherR};
 }
 
 void VornDsp::convertChunk(float* left, float* right, int count) noexcept
@@ -87,7 +99,7 @@ void VornDsp::convertChunk(float* left, float* right, int count) noexcept
     // time, 16-bit truncation (towards minus infinity) with a slight curve, and about 1.15 steps of white dither
     // from a generator that runs on for the engine's whole life, left then right.
     const auto& steps = shapedSteps();
-    const Float4 c = splat(coeffs.converter);
+    const Float4 c = splat<Float4>(coeffs.converter);
     Float4 z[4];
     for (size_t s = 0; s < 4; ++s)
         z[s] = Float4{converterL[s], converterR[s], 0.0f, 0.0f};
@@ -113,8 +125,8 @@ void VornDsp::convertChunk(float* left, float* right, int count) noexcept
     for (; j + 4 <= count; j += 4)
     {
         const auto [ditherL, ditherR] = nextRandomPairs(seed);
-        store4(left + j, steps(load4(left + j) * splat(32768.0f)) + splat(3.5e-5f) * ditherL);
-        store4(right + j, steps(load4(right + j) * splat(32768.0f)) + splat(3.5e-5f) * ditherR);
+        store(left + j, steps(load<Float4>(left + j) * splat<Float4>(32768.0f)) + splat<Float4>(3.5e-5f) * ditherL);
+        store(right + j, steps(load<Float4>(right + j) * splat<Float4>(32768.0f)) + splat<Float4>(3.5e-5f) * ditherR);
     }
     for (; j < count; ++j)
     {

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "engine/AllpassDiffuser.h"
 #include "engine/CircuitDna.h"
-#include "engine/DspPrimitives.h"
+#include "engine/DelayReads.h"
 #include "engine/EngineRecords.h"
+#include "engine/Filters.h"
+#include "engine/LaneMath.h"
+#include "engine/PitchShifter.h"
+#include "engine/Random.h"
+#include "engine/TankBank.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -17,7 +23,7 @@ namespace vorn
 /** The reverb engine: turns a stereo (or mono) block into the processed block, in chunks of up to 64 samples that
     each stage runs over in turn, from the records the processor builds for every block. Every buffer is allocated in
     prepare. */
-class VornDsp : public VornDspPrimitives
+class VornDsp
 {
 public:
     using Bank = TankBank;
@@ -35,7 +41,8 @@ public:
     void process(juce::AudioBuffer<float>& buffer, const Parameters& parameters, const Advanced& advanced,
                  const CircuitDna& dna);
 
-    /** The whole engine for one sample pair. */
+    /** The plain reference: the whole engine for one sample pair in scalar code, stage after stage, with the same
+        operations in the same order as process(), which agrees with it bit for bit. */
     StereoPair processSample(float inL, float inR, const Parameters& parameters, const Preset& preset,
                              const CircuitDna& dna, const Advanced& advanced);
 
@@ -100,6 +107,25 @@ public:
 
     /** The right bank's modulation runs this much faster than the left's, so that the two sides move apart. */
     static constexpr float kRightBankRateScale = 1.13f;
+
+    /** What the stages give for each sample, recorded while a trace is attached: so that a test comparing the
+        chunked engine with the plain reference can name the first stage where they part. */
+    struct StageTrace
+    {
+        struct Sample
+        {
+            float front[8];  // predelayed signal, sub tap, wander, drift, detune cents, ducking gain, noise L and R
+            float early[2];  // early reflections
+            float echo[2];   // echoes
+            float tankIn[2]; // tank input after the input diffusers
+            float tank[2];   // the banks' outputs
+            float reverb[2]; // after the output stages and the stereo stages
+            float out[2];    // the engine's output
+        };
+        /** Recording stops when `samples` reaches its capacity, reserved by the test: nothing is allocated. */
+        std::vector<Sample> samples;
+    };
+    void attachTrace(StageTrace* newTrace) noexcept { trace = newTrace; }
 
 private:
     /** Coefficients that depend only on the sample rate, computed by prepare with the stages' own formulas. */
@@ -209,9 +235,9 @@ private:
         Blumlein stage's sine, four samples at a time. */
     struct StereoSines
     {
-        Float4 cosAngle, sinAngle, blumlein;
+        lanes::Float4 cosAngle, sinAngle, blumlein;
     };
-    static StereoSines stereoSines(const StereoControls& s, Float4 lfo) noexcept;
+    static StereoSines stereoSines(const StereoControls& s, lanes::Float4 lfo) noexcept;
 
     // The stereo stages with their controls worked out beforehand, and the sines and cosines they need.
     StereoPair stereoDepthWith(float l, float r, const StereoControls& s, float cosAngle, float sinAngle,
@@ -226,16 +252,17 @@ private:
     // time.
     struct Pair4
     {
-        Float4 a, b;
+        lanes::Float4 a, b;
     };
     static StereoPair firstLanes(const Pair4& p) noexcept;
     StereoPair depthMidSide(DepthState& state, float l, float r, const StereoControls& s, float cosAngle,
                             float sinAngle) noexcept;
-    static Pair4 depthOutput(Float4 mid, Float4 side, const StereoControls& s) noexcept;
+    static Pair4 depthOutput(lanes::Float4 mid, lanes::Float4 side, const StereoControls& s) noexcept;
     float blumleinBand(BlumleinState& state, float diffusedA, float diffusedB) const noexcept;
-    static Pair4 blumleinSaturate(Float4 mid, Float4 side, Float4 band, const StereoControls& s, Float4 v) noexcept;
+    static Pair4 blumleinSaturate(lanes::Float4 mid, lanes::Float4 side, lanes::Float4 band, const StereoControls& s,
+                                  lanes::Float4 v) noexcept;
     StereoPair headspaceMidSide(HeadspaceState& state, float l, float r, const StereoControls& s) noexcept;
-    static Pair4 headspaceOutput(Float4 mid, Float4 side, const StereoControls& s) noexcept;
+    static Pair4 headspaceOutput(lanes::Float4 mid, lanes::Float4 side, const StereoControls& s) noexcept;
     StereoPair headspaceWith(float l, float r, const StereoControls& s) noexcept;
 
     /** Per-sample values handed from one stage of the signal flow to the next, for a chunk of samples. The
@@ -274,6 +301,22 @@ private:
         };
         Rows frontRows{};
     };
+
+    // The plain reference's stages (PlainReference.cpp and the stages' files), one sample at a time.
+
+    /** What the front gives the later stages for one sample. */
+    struct FrontSample
+    {
+        float mono = 0, level = 0, wander = 0, drift = 0, cents = 0, x0 = 0, sub = 0, duck = 0, noiseL = 0, noiseR = 0;
+    };
+    /** Modulation, input analysis, high-pass, predelay and sub tap, ducking, detune depth and noise floor. */
+    FrontSample frontOfSample(float inL, float inR, const BlockControls& controls, const Advanced& advanced) noexcept;
+    /** Bass narrowing, output diffusion, softening, detune and the stereo stages, of the banks' outputs. */
+    StereoPair reverbOutputOfSample(float l, float r, const FrontSample& front, const BlockControls& controls) noexcept;
+    /** One bank for one sample, line by line. */
+    float bankOfSample(Bank& bank, float input, float modRateHz) noexcept;
+    /** Stereo depth, psycho-Blumlein and headspace for one sample; drift is the drift oscillators' value. */
+    StereoPair stereoStagesOfSample(float l, float r, float drift, const StereoControls& s) noexcept;
 
     /** The work the chunks need done once per block before they run; what follows from controls that have not
         changed since the last block is kept. */
@@ -323,7 +366,8 @@ private:
     void echoRunAhead(int count, const EchoControls& controls, const float* mono, const float* inR,
                       const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept;
     /** The linear reads of four samples' taps a delay (modulated by mod) behind the write positions. */
-    static Float4 echoTaps(const float* line, int n, Float4 write, float delay, Float4 mod) noexcept;
+    static lanes::Float4 echoTaps(const float* line, int n, lanes::Float4 write, float delay,
+                                  lanes::Float4 mod) noexcept;
     static constexpr size_t kEchoRun = 64;
     void runTankInput(int count, const BlockControls& controls, const Advanced& advanced, float sendBefore) noexcept;
     void runTank(int count, const BlockControls& controls) noexcept;
@@ -331,11 +375,11 @@ private:
     void runMix(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
 
     /** Sets a bank up for a block's controls: its cached decay gains (recomputed only when their keys change),
-        scaled lengths, modulation depth and input gain. runBank then runs it sample by sample. */
+        scaled lengths, modulation depth and input gain. bankOfSample then runs it sample by sample, runBanksRun a run
+        of samples at a time. */
     void prepareBank(Bank& bank, float decaySeconds, float rtLow, float rtHigh, float sizeFactor, float modDepth,
                      int taps, float density) noexcept;
-    float runBank(Bank& bank, float input, float modRateHz) noexcept;
-    /** runBank for count samples of both banks (the right one's rates scaled by 1.13) in four passes, four lanes
+    /** bankOfSample for count samples of both banks (the right one's rates scaled by 1.13) in four passes, four lanes
         wide or, on processors with AVX2, eight; count may not exceed tankRunLimit. */
     void runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
                      float* outR) noexcept;
@@ -415,6 +459,11 @@ private:
     juce::uint32 converterSeed = 625341585u;
 
     Chunk chunk;
+    StageTrace* trace = nullptr;
+    int tracedInChunk = 0;
+    /** Records the banks' outputs of the chunk's samples (before the output stages overwrite them), then the rest. */
+    void traceTank(int count) noexcept;
+    void traceChunk() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VornDsp)
 };

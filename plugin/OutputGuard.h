@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/DspPrimitives.h"
+#include "engine/LaneMath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -16,7 +16,7 @@ namespace vorn
     Four samples at a time; NaN fails both range comparisons, infinity the second. */
 inline float guardOutput(juce::AudioBuffer<float>& buffer) noexcept
 {
-    using Lanes = VornDspPrimitives::Float4;
+    using Lanes = lanes::Float4;
     constexpr float smallest = std::numeric_limits<float>::min();
     constexpr float largest = std::numeric_limits<float>::max();
 
@@ -29,7 +29,7 @@ inline float guardOutput(juce::AudioBuffer<float>& buffer) noexcept
         peak = peak > heard ? peak : heard;
         return passes ? clipped : splat(0.0f);
     };
-    const auto lanes = [](float v) { return Lanes{v, v, v, v}; };
+    const auto four = [](float v) { return Lanes{v, v, v, v}; };
     const auto single = [](float v) { return v; };
 
     Lanes peaks{};
@@ -40,7 +40,7 @@ inline float guardOutput(juce::AudioBuffer<float>& buffer) noexcept
         const int n = buffer.getNumSamples();
         int i = 0;
         for (; i + 4 <= n; i += 4)
-            VornDspPrimitives::store4(samples + i, guard(VornDspPrimitives::load4(samples + i), lanes, peaks));
+            lanes::store(samples + i, guard(lanes::load<Lanes>(samples + i), four, peaks));
         for (; i < n; ++i)
             samples[i] = guard(samples[i], single, peak);
     }

@@ -1,4 +1,4 @@
-#include "engine/VornDsp.h"
+#include "engine/PitchShifter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,10 @@
 
 namespace
 {
-using vorn::VornDsp;
 
 TEST(EnginePitchShifter, AtZeroCentsItIsAPureHalfBufferDelay)
 {
-    VornDsp::PitchShifter shifter;
+    vorn::PitchShifter shifter;
     shifter.prepare(48000.0, 90.0f);
     ASSERT_EQ(shifter.buffer.size(), 4320u);
 
@@ -37,7 +36,7 @@ TEST(EnginePitchShifter, ShiftScalesTheFrequency)
     const Case cases[] = {{1200.0f, 2.0}, {-1200.0f, 0.5}, {0.0f, 1.0}};
     for (const auto& c : cases)
     {
-        VornDsp::PitchShifter shifter;
+        vorn::PitchShifter shifter;
         shifter.prepare(48000.0, 90.0f);
         int crossings = 0;
         float previous = 0.0f;
@@ -55,7 +54,7 @@ TEST(EnginePitchShifter, ShiftScalesTheFrequency)
     }
 
     // At 1200 cents both pointers advance two samples for every sample written.
-    VornDsp::PitchShifter shifter;
+    vorn::PitchShifter shifter;
     shifter.prepare(48000.0, 90.0f);
     for (int i = 0; i < 10; ++i)
         shifter.process(0.0f, 1200.0f);
@@ -75,7 +74,7 @@ TEST(EnginePitchShifter, APairGivesTwoShiftersBitForBit)
     const Case cases[] = {{48000.0, 0.44f}, {44100.0, -0.3f}, {96000.0, 2400.0f}, {2000.0, 1200.0f}};
     for (const auto& c : cases)
     {
-        VornDsp::PitchShifter pairL, pairR, singleL, singleR;
+        vorn::PitchShifter pairL, pairR, singleL, singleR;
         for (auto* shifter : {&pairL, &pairR, &singleL, &singleR})
             shifter->prepare(c.sampleRate, 90.0f);
         constexpr int kLength = 20000, kBlock = 64;
@@ -89,8 +88,8 @@ TEST(EnginePitchShifter, APairGivesTwoShiftersBitForBit)
         }
         auto l = left, r = right;
         for (int start = 0; start < kLength; start += kBlock)
-            VornDsp::PitchShifter::processPair(pairL, pairR, l.data() + start, r.data() + start, cents.data() + start,
-                                               std::min(kBlock, kLength - start));
+            vorn::PitchShifter::processPair(pairL, pairR, l.data() + start, r.data() + start, cents.data() + start,
+                                            std::min(kBlock, kLength - start));
         for (size_t i = 0; i < static_cast<size_t>(kLength); ++i)
         {
             float expectedL = left[i], expectedR = right[i];
@@ -112,7 +111,7 @@ TEST(EnginePitchShifter, KeepsAtLeastOneSampleAtVeryLowRates)
     // 90 ms at 5 Hz rounds to no sample at all; the shifter keeps one and still produces finite output.
     for (double rate : {0.5, 5.0, 20.0})
     {
-        VornDsp::PitchShifter shifter;
+        vorn::PitchShifter shifter;
         shifter.prepare(rate, 90.0f);
         ASSERT_GE(shifter.buffer.size(), 1u) << rate;
         for (int i = 0; i < 50; ++i)

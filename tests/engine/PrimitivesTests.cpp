@@ -1,4 +1,8 @@
-#include "engine/VornDsp.h"
+#include "engine/AllpassDiffuser.h"
+#include "engine/DelayReads.h"
+#include "engine/Filters.h"
+#include "engine/Hadamard.h"
+#include "engine/LaneMath.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +11,6 @@
 
 namespace
 {
-using vorn::VornDsp;
 
 struct DiffuserLengthCase
 {
@@ -25,7 +28,7 @@ TEST(EnginePrimitives, DiffuserLengthFollowsMillisecondsWithAFloorOfEight)
     };
     for (const auto& c : cases)
     {
-        VornDsp::AllpassDiffuser diffuser;
+        vorn::AllpassDiffuser diffuser;
         diffuser.prepare(c.sampleRate, c.ms, 0.5f);
         EXPECT_EQ(diffuser.buffer.size(), c.expected) << c.ms << " ms at " << c.sampleRate;
     }
@@ -35,7 +38,7 @@ TEST(EnginePrimitives, DiffuserImpulseResponseIsMinusOneThenPowersOfTheGainEvery
 {
     // w[n] = x[n] + g*w[n-N], out[n] = w[n-N] - x[n]: -1 at once, then 1, g, g^2 ... every N samples.
     const float g = 0.58f;
-    VornDsp::AllpassDiffuser diffuser;
+    vorn::AllpassDiffuser diffuser;
     diffuser.prepare(48000.0, 3.7f, g);
     const int n = static_cast<int>(diffuser.buffer.size());
 
@@ -67,11 +70,11 @@ float readAt(ReadKind kind, const std::vector<float>& buffer, float position)
     switch (kind)
     {
     case ReadKind::linear:
-        return VornDsp::linearRead(buffer, position);
+        return vorn::linearRead(buffer, position);
     case ReadKind::cubic:
-        return VornDsp::cubicRead(buffer, position);
+        return vorn::cubicRead(buffer, position);
     case ReadKind::lagrange:
-        return VornDsp::lagrangeRead(buffer, position);
+        return vorn::lagrangeRead(buffer, position);
     }
     return 0.0f;
 }
@@ -96,8 +99,8 @@ TEST(EnginePrimitives, FractionalReadsWrapAndHitStoredSamplesExactly)
                 << "read " << static_cast<int>(kind) << " at " << c.position;
 
     // -0.25 lies between elements 7 and 0, three quarters of the way to 0.
-    EXPECT_FLOAT_EQ(VornDsp::linearRead(buffer, -0.25f), 0.125f * 0.25f + 0.3f * 0.75f);
-    EXPECT_FLOAT_EQ(VornDsp::linearRead(buffer, 2.5f), (2.25f + 0.01f) * 0.5f);
+    EXPECT_FLOAT_EQ(vorn::linearRead(buffer, -0.25f), 0.125f * 0.25f + 0.3f * 0.75f);
+    EXPECT_FLOAT_EQ(vorn::linearRead(buffer, 2.5f), (2.25f + 0.01f) * 0.5f);
 }
 
 TEST(EnginePrimitives, LagrangeReadReproducesACubic)
@@ -110,17 +113,17 @@ TEST(EnginePrimitives, LagrangeReadReproducesACubic)
         cubic[i] = 0.001f * x * x * x - 0.02f * x * x + 0.1f * x;
     }
     for (float p : {3.25f, 6.5f, 9.875f})
-        EXPECT_NEAR(VornDsp::lagrangeRead(cubic, p), 0.001f * p * p * p - 0.02f * p * p + 0.1f * p, 1e-5f) << p;
+        EXPECT_NEAR(vorn::lagrangeRead(cubic, p), 0.001f * p * p * p - 0.02f * p * p + 0.1f * p, 1e-5f) << p;
 }
 
 TEST(EnginePrimitives, HadamardIsTheScaledSylvesterMatrixAndItsOwnInverse)
 {
-    const auto unit = VornDsp::hadamard({1, 0, 0, 0, 0, 0, 0, 0});
+    const auto unit = vorn::hadamard({1, 0, 0, 0, 0, 0, 0, 0});
     for (float v : unit)
         EXPECT_EQ(v, 0.35355338f);
 
     const std::array<float, 8> x{0.9f, -0.2f, 0.35f, 1.5f, -0.75f, 0.05f, -1.25f, 0.6f};
-    const auto y = VornDsp::hadamard(x);
+    const auto y = vorn::hadamard(x);
     double energyIn = 0, energyOut = 0;
     for (size_t i = 0; i < 8; ++i)
     {
@@ -139,7 +142,7 @@ TEST(EnginePrimitives, HadamardIsTheScaledSylvesterMatrixAndItsOwnInverse)
     }
     EXPECT_NEAR(energyOut, energyIn, 1e-5);
 
-    const auto back = VornDsp::hadamard(y);
+    const auto back = vorn::hadamard(y);
     for (size_t i = 0; i < 8; ++i)
         EXPECT_NEAR(back[i], x[i], 1e-6f);
 }
@@ -160,7 +163,7 @@ TEST(EnginePrimitives, PeakingBiquadLimitsItsControls)
     };
     for (const auto& c : cases)
     {
-        VornDsp::BiquadPeak a, b;
+        vorn::BiquadPeak a, b;
         for (int i = 0; i < 64; ++i)
         {
             const float x = i == 0 ? 1.0f : std::sin(0.3f * static_cast<float>(i));
@@ -168,7 +171,7 @@ TEST(EnginePrimitives, PeakingBiquadLimitsItsControls)
         }
     }
 
-    VornDsp::BiquadPeak flat;
+    vorn::BiquadPeak flat;
     for (int i = 0; i < 64; ++i)
     {
         const float x = std::sin(0.05f * static_cast<float>(i * i));
@@ -185,12 +188,12 @@ TEST(EnginePrimitives, ADiffuserRunGivesTheSampleBySampleResult)
     for (float ms : {0.1f, 3.7f})
         for (bool wide : {false, true})
         {
-            if (wide && !VornDsp::wideLanesAvailable())
+            if (wide && !vorn::lanes::eightLanesAvailable())
                 continue;
-            VornDsp::AllpassDiffuser run, single;
+            vorn::AllpassDiffuser run, single;
             run.prepare(48000.0, ms, 0.58f);
             single.prepare(48000.0, ms, 0.58f);
-            std::array<VornDsp::AllpassDiffuser, 2> pairRun, pairSingle;
+            std::array<vorn::AllpassDiffuser, 2> pairRun, pairSingle;
             for (auto* pair : {&pairRun, &pairSingle})
             {
                 (*pair)[0].prepare(48000.0, ms, 0.52f);
@@ -202,14 +205,13 @@ TEST(EnginePrimitives, ADiffuserRunGivesTheSampleBySampleResult)
             {
                 for (int i = 0; i < count; ++i)
                     in[static_cast<size_t>(i)] = x = std::sin(3.1f * x + 0.7f);
-                run.processRun<VornDsp::Float4>(in.data(), out.data(), count);
+                run.processRun<vorn::lanes::Float4>(in.data(), out.data(), count);
                 for (int i = 0; i < count; ++i)
                     ASSERT_EQ(out[static_cast<size_t>(i)], single.process(in[static_cast<size_t>(i)]))
                         << ms << " ms, run of " << count << ", sample " << i;
-                VornDsp::diffuseRun(in.data(), out.data(), scratch.data(), count, pairRun, 0.7f, wide);
+                vorn::diffuseRun(in.data(), out.data(), scratch.data(), count, pairRun, 0.7f, wide);
                 for (int i = 0; i < count; ++i)
-                    ASSERT_EQ(out[static_cast<size_t>(i)],
-                              VornDsp::diffuse(in[static_cast<size_t>(i)], pairSingle, 0.7f))
+                    ASSERT_EQ(out[static_cast<size_t>(i)], vorn::diffuse(in[static_cast<size_t>(i)], pairSingle, 0.7f))
                         << ms << " ms, pair, wide " << wide << ", run of " << count << ", sample " << i;
             }
         }
@@ -220,14 +222,14 @@ TEST(EnginePrimitives, FastFunctionsStayWithinRoundingOfTheLibrary)
     float worstTanh = 0.0f, worstSin = 0.0f, worstExp = 0.0f;
     for (float x = -30.0f; x <= 30.0f; x += 0.00317f)
     {
-        const float t = VornDsp::fastTanh(x);
+        const float t = vorn::lanes::fastTanh(x);
         worstTanh = std::max(worstTanh, std::abs(t - std::tanh(x)));
         ASSERT_LE(std::abs(t), 1.0f) << x;
-        worstSin = std::max(worstSin, std::abs(VornDsp::fastSin(x) - std::sin(x)));
+        worstSin = std::max(worstSin, std::abs(vorn::lanes::fastSin(x) - std::sin(x)));
     }
     for (float y = 0.0f; y <= 20.0f; y += 0.0013f)
     {
-        const float e = VornDsp::expOfSmall(VornDsp::splat(y))[0];
+        const float e = vorn::lanes::expOfSmall(y);
         worstExp = std::max(worstExp, std::abs(e - std::exp(y)) / std::exp(y));
     }
     EXPECT_LT(worstTanh, 2.5e-7f);
