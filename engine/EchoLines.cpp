@@ -1,4 +1,9 @@
-#include "engine/VornDsp.h"
+#include "engine/EchoLines.h"
+
+#include "engine/DelayReads.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace vorn
 {
@@ -42,41 +47,63 @@ float echoReadPosition(float write, float delay, float mod, float lineLength) no
 }
 } // namespace
 
-void VornDsp::switchEchoOff() noexcept
+void EchoLines::prepare(double newSampleRate)
 {
-    // The lines, filters and oscillator keep their values; re-entering an echo mode clears them.
-    echoActive = false;
-    echoOutL = echoOutR = 0.0f;
+    sampleRate = static_cast<float>(newSampleRate);
+    echoLineL.assign(static_cast<size_t>(std::max(1, juce::roundToInt(newSampleRate * 1.1))), 0.0f);
+    echoLineR.assign(echoLineL.size(), 0.0f);
+    lp11800 = onePoleCoefficient(11800.0f, sampleRate);
+    lp6500 = onePoleCoefficient(6500.0f, sampleRate);
+    lfoIncrement = 0.6911504f / sampleRate;
+    reset();
 }
 
-VornDsp::StereoPair VornDsp::processEcho(float mono, float inR, float reverbL, float reverbR,
-                                         const Advanced& advanced) noexcept
+void EchoLines::reset() noexcept
+{
+    std::fill(echoLineL.begin(), echoLineL.end(), 0.0f);
+    std::fill(echoLineR.begin(), echoLineR.end(), 0.0f);
+    for (auto* lp : {&echoTapL, &echoTapR, &echoFeedbackL, &echoFeedbackR})
+        lp->reset();
+    echoWrite = 0;
+    echoActive = false;
+    echoLfoPhase = 0.0f;
+    lastL = lastR = 0.0f;
+}
+
+void EchoLines::switchOff() noexcept
+{
+    echoActive = false;
+    lastL = lastR = 0.0f;
+}
+
+EchoLines::StereoPair EchoLines::processSample(float mono, float inR, float reverbL, float reverbR,
+                                               const Advanced& advanced) noexcept
 {
     if (advanced.effectMode < 1)
     {
-        switchEchoOff();
+        switchOff();
         return {0.0f, 0.0f};
     }
     float l = 0.0f, r = 0.0f;
-    echoRun(1, echoControls(advanced), &mono, &inR, &reverbL, &reverbR, &l, &r);
+    processSampleBySample(1, controls(advanced), &mono, &inR, &reverbL, &reverbR, &l, &r);
     return {l, r};
 }
 
-VornDsp::EchoControls VornDsp::echoControls(const Advanced& advanced) noexcept
+EchoLines::Controls EchoLines::controls(const Advanced& advanced) noexcept
 {
     // Entering an echo mode always starts from silence.
     if (!echoActive)
     {
-        clear(echoLineL);
-        clear(echoLineR);
+        std::fill(echoLineL.begin(), echoLineL.end(), 0.0f);
+        std::fill(echoLineR.begin(), echoLineR.end(), 0.0f);
         echoWrite = 0;
         for (auto* lp : {&echoTapL, &echoTapR, &echoFeedbackL, &echoFeedbackR})
             lp->reset();
         echoActive = true;
     }
 
-    EchoControls k;
-    const auto sr = static_cast<float>(sampleRate);
+    Controls k;
+    const float sr = sampleRate;
     k.stereo = advanced.effectMode == 2 || advanced.effectMode > 3;
 
     float a = withinRange<parameterIndex("t1")>(advanced.t1);
@@ -105,21 +132,21 @@ VornDsp::EchoControls VornDsp::echoControls(const Advanced& advanced) noexcept
     return k;
 }
 
-void VornDsp::echoRun(int count, const EchoControls& k, const float* mono, const float* inR, const float* reverbL,
-                      const float* reverbR, float* outL, float* outR) noexcept
+void EchoLines::process(int count, const Controls& k, const float* mono, const float* inR, const float* reverbL,
+                        const float* reverbR, float* outL, float* outR) noexcept
 {
     // Where both delays reach further back than the chunk, nothing the chunk writes is read within it: the taps of
     // the whole chunk are read first, four samples at a time, and the lines written after the filters.
     const float shortest = std::min(k.delayA, k.delayB) - kModulationDepth;
-    if (count > 1 && static_cast<size_t>(count) <= kEchoRun && count + 8 < static_cast<int>(echoLineL.size()) &&
+    if (count > 1 && static_cast<size_t>(count) <= kRun && count + 8 < static_cast<int>(echoLineL.size()) &&
         shortest >= static_cast<float>(count + 2))
-        echoRunAhead(count, k, mono, inR, reverbL, reverbR, outL, outR);
+        processAhead(count, k, mono, inR, reverbL, reverbR, outL, outR);
     else
-        echoRunSampleBySample(count, k, mono, inR, reverbL, reverbR, outL, outR);
+        processSampleBySample(count, k, mono, inR, reverbL, reverbR, outL, outR);
 }
 
-void VornDsp::echoRunSampleBySample(int count, const EchoControls& k, const float* mono, const float* inR,
-                                    const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept
+void EchoLines::processSampleBySample(int count, const Controls& k, const float* mono, const float* inR,
+                                      const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept
 {
     // The running state in locals for the loop: it is not stored and reloaded every sample.
     float* lineL = echoLineL.data();
@@ -129,10 +156,10 @@ void VornDsp::echoRunSampleBySample(int count, const EchoControls& k, const floa
     int w = echoWrite;
     float phase = echoLfoPhase;
     auto tapFilterL = echoTapL, tapFilterR = echoTapR, feedbackL = echoFeedbackL, feedbackR = echoFeedbackR;
-    float echoL = echoOutL, echoR = echoOutR;
+    float echoL = lastL, echoR = lastR;
     for (int j = 0; j < count; ++j)
     {
-        phase = phase + coeffs.echoLfoIncrement;
+        phase = phase + lfoIncrement;
         if (phase > kTwoPi)
             phase = phase - kTwoPi;
         const float mod = kModulationDepth * std::sin(phase);
@@ -140,11 +167,11 @@ void VornDsp::echoRunSampleBySample(int count, const EchoControls& k, const floa
         const auto write = static_cast<float>(w);
         const float tapL = linearRead(lineL, n, echoReadPosition(write, k.delayA, mod, length));
         const float tapR = linearRead(lineR, n, echoReadPosition(write, k.delayB, mod, length));
-        const float cL = tapFilterL.processWith(tapL, coeffs.lp11800);
-        const float cR = tapFilterR.processWith(tapR, coeffs.lp11800);
+        const float cL = tapFilterL.processWith(tapL, lp11800);
+        const float cR = tapFilterR.processWith(tapR, lp11800);
 
-        const float fbL = feedbackL.processWith(k.cross ? cR : cL, coeffs.lp6500);
-        const float fbR = feedbackR.processWith(k.cross ? cL : cR, coeffs.lp6500);
+        const float fbL = feedbackL.processWith(k.cross ? cR : cL, lp6500);
+        const float fbR = feedbackR.processWith(k.cross ? cL : cR, lp6500);
 
         const float send = k.reverbSend ? kReverbSend * (reverbL[j] + reverbR[j]) * 0.5f : 0.0f;
 
@@ -163,12 +190,12 @@ void VornDsp::echoRunSampleBySample(int count, const EchoControls& k, const floa
     echoTapR = tapFilterR;
     echoFeedbackL = feedbackL;
     echoFeedbackR = feedbackR;
-    echoOutL = echoL;
-    echoOutR = echoR;
+    lastL = echoL;
+    lastR = echoR;
 }
 
-void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, const float* inR, const float* reverbL,
-                           const float* reverbR, float* outL, float* outR) noexcept
+void EchoLines::processAhead(int count, const Controls& k, const float* mono, const float* inR, const float* reverbL,
+                             const float* reverbR, float* outL, float* outR) noexcept
 {
     float* lineL = echoLineL.data();
     float* lineR = echoLineR.data();
@@ -176,11 +203,11 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
     const int first = echoWrite;
 
     // The modulation, sample by sample.
-    alignas(16) float mod[kEchoRun + 3];
+    alignas(16) float mod[kRun + 3];
     float phase = echoLfoPhase;
     for (int j = 0; j < count; ++j)
     {
-        phase = phase + coeffs.echoLfoIncrement;
+        phase = phase + lfoIncrement;
         if (phase > kTwoPi)
             phase = phase - kTwoPi;
         mod[j] = kModulationDepth * std::sin(phase);
@@ -188,7 +215,7 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
     echoLfoPhase = phase;
 
     // The taps, four samples at a time (lanes past the chunk read harmlessly and are not used).
-    alignas(16) float tapL[kEchoRun + 3], tapR[kEchoRun + 3];
+    alignas(16) float tapL[kRun + 3], tapR[kRun + 3];
     const int rounded = (count + 3) & ~3;
     for (int j = count; j < rounded; ++j)
         mod[j] = mod[count - 1];
@@ -198,20 +225,20 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
         const Float4 write = __builtin_convertvector(
             selectInts(index >= splatInt<Float4>(n), index - splatInt<Float4>(n), index), Float4);
         const Float4 modulation = load<Float4>(mod + j);
-        store(tapL + j, echoTaps(lineL, n, write, k.delayA, modulation));
-        store(tapR + j, echoTaps(lineR, n, write, k.delayB, modulation));
+        store(tapL + j, taps(lineL, n, write, k.delayA, modulation));
+        store(tapR + j, taps(lineR, n, write, k.delayB, modulation));
     }
 
     // The tap and feedback filters, sample by sample: the feedback each line takes in, in place of its taps.
     auto tapFilterL = echoTapL, tapFilterR = echoTapR, feedbackL = echoFeedbackL, feedbackR = echoFeedbackR;
     for (int j = 0; j < count; ++j)
     {
-        const float cL = tapFilterL.processWith(tapL[j], coeffs.lp11800);
-        const float cR = tapFilterR.processWith(tapR[j], coeffs.lp11800);
+        const float cL = tapFilterL.processWith(tapL[j], lp11800);
+        const float cR = tapFilterR.processWith(tapR[j], lp11800);
         outL[j] = cL;
         outR[j] = cR;
-        tapL[j] = feedbackL.processWith(k.cross ? cR : cL, coeffs.lp6500);
-        tapR[j] = feedbackR.processWith(k.cross ? cL : cR, coeffs.lp6500);
+        tapL[j] = feedbackL.processWith(k.cross ? cR : cL, lp6500);
+        tapR[j] = feedbackR.processWith(k.cross ? cL : cR, lp6500);
     }
     echoTapL = tapFilterL;
     echoTapR = tapFilterR;
@@ -220,7 +247,7 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
 
     // What the lines take in, four samples at a time, and the section's outputs.
     const float* rightIn = k.stereo ? inR : mono;
-    alignas(16) float intoL[kEchoRun + 3], intoR[kEchoRun + 3];
+    alignas(16) float intoL[kRun + 3], intoR[kRun + 3];
     for (int j = 0; j < count; j += 4)
     {
         const Float4 send = k.reverbSend
@@ -253,11 +280,11 @@ void VornDsp::echoRunAhead(int count, const EchoControls& k, const float* mono, 
         w = w + 1 < n ? w + 1 : 0;
     }
     echoWrite = (first + count) % n;
-    echoOutL = outL[count - 1];
-    echoOutR = outR[count - 1];
+    lastL = outL[count - 1];
+    lastR = outR[count - 1];
 }
 
-Float4 VornDsp::echoTaps(const float* line, int n, Float4 write, float delay, Float4 mod) noexcept
+Float4 EchoLines::taps(const float* line, int n, Float4 write, float delay, Float4 mod) noexcept
 {
     // echoReadPosition and linearRead lane by lane.
     const auto length = static_cast<float>(n);

@@ -24,7 +24,8 @@ VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameter
 
     // The tank hears the previous sample's echoes when they feed it; the echoes run before the reverb unless the
     // reverb feeds them.
-    const float send = advanced.routing == 1 ? kDelaySend * (echoOutL + echoOutR) * 0.5f : 0.0f;
+    const auto [lastEchoL, lastEchoR] = echoes.lastEchoes();
+    const float send = advanced.routing == 1 ? kDelaySend * (lastEchoL + lastEchoR) * 0.5f : 0.0f;
     const bool reverbFeedsEcho = advanced.routing == 2;
     StereoPair echo{0.0f, 0.0f};
     if (!reverbFeedsEcho)

@@ -152,7 +152,8 @@ void VornDsp::runChunk(int count, const BlockControls& k, const Parameters& para
     }
 
     // The delay send of the first sample comes from the last echo of the previous chunk.
-    const float sendBefore = advanced.routing == 1 ? kDelaySend * (echoOutL + echoOutR) * 0.5f : 0.0f;
+    const auto [lastEchoL, lastEchoR] = echoes.lastEchoes();
+    const float sendBefore = advanced.routing == 1 ? kDelaySend * (lastEchoL + lastEchoR) * 0.5f : 0.0f;
     const bool reverbFeedsEcho = advanced.routing == 2;
     if (!reverbFeedsEcho)
         runEcho(count, advanced, false);
@@ -416,15 +417,15 @@ void VornDsp::runEcho(int count, const Advanced& advanced, bool withReverb) noex
 {
     if (advanced.effectMode < 1) // the section is off: silence, without a call per sample
     {
-        switchEchoOff();
+        echoes.switchOff();
         std::fill_n(chunk.echoL.begin(), count, 0.0f);
         std::fill_n(chunk.echoR.begin(), count, 0.0f);
         return;
     }
     // The reverb is sent to the lines only when it feeds them, and then the section runs after it.
-    echoRun(count, echoControls(advanced), chunk.mono.data(), chunk.inR.data(),
-            withReverb ? chunk.reverbL.data() : nullptr, withReverb ? chunk.reverbR.data() : nullptr,
-            chunk.echoL.data(), chunk.echoR.data());
+    echoes.process(count, echoes.controls(advanced), chunk.mono.data(), chunk.inR.data(),
+                   withReverb ? chunk.reverbL.data() : nullptr, withReverb ? chunk.reverbR.data() : nullptr,
+                   chunk.echoL.data(), chunk.echoR.data());
 }
 
 void VornDsp::runTankInput(int count, const BlockControls& k, const Advanced& advanced, float sendBefore) noexcept
@@ -556,7 +557,7 @@ void VornDsp::runMix(int count, const BlockControls& k, const Advanced& advanced
 
     // Converter.
     if (advanced.vintageConv)
-        convertChunk(outL, outR, count);
+        converter.process(outL, outR, count);
 
     // Dry/wet and limit: the soft limit only for the rare sample beyond its knee.
     for (int j = 0; j < count; j += 4)

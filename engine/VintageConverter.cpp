@@ -1,4 +1,10 @@
-#include "engine/VornDsp.h"
+#include "engine/VintageConverter.h"
+
+#include "engine/Filters.h"
+#include "engine/LaneMath.h"
+#include "engine/Random.h"
+
+#include <cmath>
 
 #include <memory>
 
@@ -71,38 +77,46 @@ const ShapedSteps& shapedSteps()
 }
 } // namespace
 
-void VornDsp::prepareConverter()
+void VintageConverter::prepare(double sampleRate)
 {
+    coefficient = 1.0f - onePoleCoefficient(13500.0f, static_cast<float>(sampleRate));
     shapedSteps();
+    reset();
 }
 
-VornDsp::StereoPair VornDsp::processVintageConverter(float l, float r) noexcept
+void VintageConverter::reset() noexcept
+{
+    lowPassL = {};
+    lowPassR = {};
+}
+
+std::pair<float, float> VintageConverter::processSample(float l, float r) noexcept
 {
     // Four one-pole low-passes in series per channel, then 16-bit truncation with its curve and the dither, left
     // then right.
     for (size_t s = 0; s < 4; ++s)
     {
-        converterL[s] = converterL[s] + coeffs.converter * (l - converterL[s]);
-        l = converterL[s];
-        converterR[s] = converterR[s] + coeffs.converter * (r - converterR[s]);
-        r = converterR[s];
+        lowPassL[s] = lowPassL[s] + coefficient * (l - lowPassL[s]);
+        l = lowPassL[s];
+        lowPassR[s] = lowPassR[s] + coefficient * (r - lowPassR[s]);
+        r = lowPassR[s];
     }
     const auto& steps = shapedSteps();
-    const float ditherL = 3.5e-5f * nextRandom(converterSeed);
-    const float ditherR = 3.5e-5f * nextRandom(converterSeed);
+    const float ditherL = 3.5e-5f * nextRandom(seed);
+    const float ditherR = 3.5e-5f * nextRandom(seed);
     return {steps(l * 32768.0f) + ditherL, steps(r * 32768.0f) + ditherR};
 }
 
-void VornDsp::convertChunk(float* left, float* right, int count) noexcept
+void VintageConverter::process(float* left, float* right, int count) noexcept
 {
     // Four one-pole low-passes in series, the two channels in two lanes, sample by sample; then, four samples at a
     // time, 16-bit truncation (towards minus infinity) with a slight curve, and about 1.15 steps of white dither
     // from a generator that runs on for the engine's whole life, left then right.
     const auto& steps = shapedSteps();
-    const Float4 c = splat<Float4>(coeffs.converter);
+    const Float4 c = splat<Float4>(coefficient);
     Float4 z[4];
     for (size_t s = 0; s < 4; ++s)
-        z[s] = Float4{converterL[s], converterR[s], 0.0f, 0.0f};
+        z[s] = Float4{lowPassL[s], lowPassR[s], 0.0f, 0.0f};
     for (int j = 0; j < count; ++j)
     {
         Float4 x = Float4{left[j], right[j], 0.0f, 0.0f};
@@ -116,26 +130,26 @@ void VornDsp::convertChunk(float* left, float* right, int count) noexcept
     }
     for (size_t s = 0; s < 4; ++s)
     {
-        converterL[s] = z[s][0];
-        converterR[s] = z[s][1];
+        lowPassL[s] = z[s][0];
+        lowPassR[s] = z[s][1];
     }
 
-    auto seed = converterSeed;
+    auto state = seed; // in a register for the loop
     int j = 0;
     for (; j + 4 <= count; j += 4)
     {
-        const auto [ditherL, ditherR] = nextRandomPairs(seed);
+        const auto [ditherL, ditherR] = nextRandomPairs(state);
         store(left + j, steps(load<Float4>(left + j) * splat<Float4>(32768.0f)) + splat<Float4>(3.5e-5f) * ditherL);
         store(right + j, steps(load<Float4>(right + j) * splat<Float4>(32768.0f)) + splat<Float4>(3.5e-5f) * ditherR);
     }
     for (; j < count; ++j)
     {
-        const float ditherL = 3.5e-5f * nextRandom(seed);
-        const float ditherR = 3.5e-5f * nextRandom(seed);
+        const float ditherL = 3.5e-5f * nextRandom(state);
+        const float ditherR = 3.5e-5f * nextRandom(state);
         left[j] = steps(left[j] * 32768.0f) + ditherL;
         right[j] = steps(right[j] * 32768.0f) + ditherR;
     }
-    converterSeed = seed;
+    seed = state;
 }
 
 } // namespace vorn

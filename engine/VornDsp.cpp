@@ -61,6 +61,7 @@ void VornDsp::prepare(double newSampleRate, int)
     blumleinDiffB[0].prepare(sampleRate, 7.1f, 0.61f);
     blumleinDiffB[1].prepare(sampleRate, 19.7f, 0.53f);
 
+    echoes.prepare(sampleRate);
     shifterL.prepare(sampleRate, 90.0f);
     shifterR.prepare(sampleRate, 90.0f);
 
@@ -69,8 +70,6 @@ void VornDsp::prepare(double newSampleRate, int)
     depthLineR.assign(depthLineL.size(), 0.0f);
     headLineL.assign(bufferLength(sampleRate * 0.07), 0.0f);
     headLineR.assign(headLineL.size(), 0.0f);
-    echoLineL.assign(bufferLength(sampleRate * 1.1), 0.0f);
-    echoLineR.assign(echoLineL.size(), 0.0f);
 
     coeffs.lp300 = onePoleCoefficient(300.0f, sr);
     coeffs.lp3000 = onePoleCoefficient(3000.0f, sr);
@@ -85,21 +84,17 @@ void VornDsp::prepare(double newSampleRate, int)
     coeffs.hp1700 = onePoleCoefficient(1700.0f, sr);
     coeffs.lp2600 = onePoleCoefficient(2600.0f, sr);
     coeffs.hp5200 = onePoleCoefficient(5200.0f, sr);
-    coeffs.lp11800 = onePoleCoefficient(11800.0f, sr);
-    coeffs.lp6500 = onePoleCoefficient(6500.0f, sr);
     coeffs.duckAttack = std::exp(-1.0f / (0.014f * sr));
     coeffs.duckRelease = std::exp(-1.0f / (0.26f * sr));
     coeffs.gainFall = std::exp(-1.0f / (0.03f * sr));
     coeffs.gainRise = std::exp(-1.0f / (0.18f * sr));
-    coeffs.converter = 1.0f - onePoleCoefficient(13500.0f, sr);
-    coeffs.echoLfoIncrement = 0.6911504f / sr;
 
     // The cached control-following coefficients belong to the old rate.
     depthLpCoefficient = {};
     inputHighPassCoefficient = {};
 
     prepareEarlyReflections();
-    prepareConverter();
+    converter.prepare(sampleRate);
     prepared = true;
     reset();
 }
@@ -136,18 +131,13 @@ void VornDsp::reset()
     depthState = {};
     blumleinFilters = {};
     headState = {};
-    for (auto* lp : {&echoTapL, &echoTapR, &echoFeedbackL, &echoFeedbackR, &analysisLow, &analysisMid, &limiterLp1,
-                     &limiterLp2, &narrowL, &narrowR, &softenL, &softenR, &noiseLpL, &noiseLpR})
+    for (auto* lp : {&analysisLow, &analysisMid, &limiterLp1, &limiterLp2, &narrowL, &narrowR, &softenL, &softenR,
+                     &noiseLpL, &noiseLpR})
         lp->reset();
     for (auto* hp : {&inputHighPass, &limiterHp})
         hp->reset();
 
-    clear(echoLineL);
-    clear(echoLineR);
-    echoWrite = 0;
-    echoActive = false;
-    echoLfoPhase = 0.0f;
-    echoOutL = echoOutR = 0.0f;
+    echoes.reset();
 
     bandEnv = {};
     duckEnv = 0.0f;
@@ -156,8 +146,7 @@ void VornDsp::reset()
     wanderPhase = {0.0f, 1.7f};
     driftPhase = {0.0f, 1.7f};
 
-    converterL = {};
-    converterR = {};
+    converter.reset();
 }
 
 void VornDsp::process(juce::AudioBuffer<float>& buffer, const Parameters& parameters, const Advanced& advanced,

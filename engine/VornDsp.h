@@ -3,12 +3,14 @@
 #include "engine/AllpassDiffuser.h"
 #include "engine/CircuitDna.h"
 #include "engine/DelayReads.h"
+#include "engine/EchoLines.h"
 #include "engine/EngineRecords.h"
 #include "engine/Filters.h"
 #include "engine/LaneMath.h"
 #include "engine/PitchShifter.h"
 #include "engine/Random.h"
 #include "engine/TankBank.h"
+#include "engine/VintageConverter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -81,12 +83,13 @@ public:
     StereoPair applyHeadspace(float l, float r, float amount, float sizeNorm) noexcept;
 
     /** 13.5 kHz low-pass, 16-bit truncation, a slight non-linearity and dither. */
-    StereoPair processVintageConverter(float l, float r) noexcept;
-    /** processVintageConverter over count samples of each channel, in place. */
-    void convertChunk(float* left, float* right, int count) noexcept;
+    StereoPair processVintageConverter(float l, float r) noexcept { return converter.processSample(l, r); }
 
     /** The two echo lines for one sample; mono and inR are the raw inputs, reverbL/R the stereo-staged reverb. */
-    StereoPair processEcho(float mono, float inR, float reverbL, float reverbR, const Advanced& advanced) noexcept;
+    StereoPair processEcho(float mono, float inR, float reverbL, float reverbR, const Advanced& advanced) noexcept
+    {
+        return echoes.processSample(mono, inR, reverbL, reverbR, advanced);
+    }
 
     /** The ducking gain: 1.055 at rest, down towards 0.91 under loud input. */
     float getDuckGain() const noexcept { return duckGain; }
@@ -137,11 +140,8 @@ private:
         float lp6200 = 0, lp7600 = 0;            // softening, Blumlein band, noise
         float hp2200 = 0, lp760 = 0, hp1700 = 0; // stereo depth, Blumlein, headspace
         float lp2600 = 0, hp5200 = 0;            // headspace
-        float lp11800 = 0, lp6500 = 0;           // echo taps and feedback
         float duckAttack = 0, duckRelease = 0;   // ducking envelope
         float gainFall = 0, gainRise = 0;        // ducking gain
-        float converter = 0;                     // 1 - exp(-2*pi*13500/sr)
-        float echoLfoIncrement = 0;              // 2*pi*0.11/sr
     };
 
 public:
@@ -343,32 +343,10 @@ private:
     void frontInputs(int count) noexcept;
     void frontRecursions(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
     void frontOutputs(int count, const BlockControls& controls) noexcept;
-    void switchEchoOff() noexcept;
     void earlyReflectionsOfChunk(int count, int index, float level) noexcept;
 
     void runEcho(int count, const Advanced& advanced, bool withReverb) noexcept;
 
-    /** What the echo section makes of the records, the same for a whole block. */
-    struct EchoControls
-    {
-        bool stereo = false, cross = false, reverbSend = false;
-        float delayA = 1, delayB = 1, gainA = 0, gainB = 0; // delays in samples, feedback gains
-    };
-    /** The section's controls; entering an echo mode, it first clears the lines. */
-    EchoControls echoControls(const Advanced& advanced) noexcept;
-    /** The two echo lines for count samples; reverbL/R are read only when the reverb is sent to them. */
-    void echoRun(int count, const EchoControls& controls, const float* mono, const float* inR, const float* reverbL,
-                 const float* reverbR, float* outL, float* outR) noexcept;
-    void echoRunSampleBySample(int count, const EchoControls& controls, const float* mono, const float* inR,
-                               const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept;
-    /** echoRun where both taps read further back than the chunk reaches (count at most kEchoRun): the taps first,
-        then the filters, then the writes. */
-    void echoRunAhead(int count, const EchoControls& controls, const float* mono, const float* inR,
-                      const float* reverbL, const float* reverbR, float* outL, float* outR) noexcept;
-    /** The linear reads of four samples' taps a delay (modulated by mod) behind the write positions. */
-    static lanes::Float4 echoTaps(const float* line, int n, lanes::Float4 write, float delay,
-                                  lanes::Float4 mod) noexcept;
-    static constexpr size_t kEchoRun = 64;
     void runTankInput(int count, const BlockControls& controls, const Advanced& advanced, float sendBefore) noexcept;
     void runTank(int count, const BlockControls& controls) noexcept;
     void runReverbOutput(int count, const BlockControls& controls) noexcept;
@@ -387,8 +365,6 @@ private:
     /** The most samples a bank may run in passes (every read behind the run's first write); 0 where it cannot. */
     int tankRunLimit(const Bank& bank) const noexcept;
     void prepareEarlyReflections();
-    /** Builds the converter's table of shaped 16-bit steps (once for every engine). */
-    static void prepareConverter();
     static void clear(std::vector<float>& buffer) noexcept;
 
     double sampleRate = 48000.0;
@@ -430,13 +406,7 @@ private:
     std::vector<float> headLineL, headLineR;
     HeadspaceState headState;
 
-    // Echo lines.
-    std::vector<float> echoLineL, echoLineR;
-    int echoWrite = 0;
-    bool echoActive = false;
-    OnePoleLP echoTapL, echoTapR, echoFeedbackL, echoFeedbackR;
-    float echoLfoPhase = 0.0f;
-    float echoOutL = 0.0f, echoOutR = 0.0f;
+    EchoLines echoes;
 
     // Input analysis, input high-pass and band limiter.
     OnePoleLP analysisLow, analysisMid;
@@ -454,9 +424,8 @@ private:
     std::array<float, 2> wanderPhase{0.0f, 1.7f};
     std::array<float, 2> driftPhase{0.0f, 1.7f};
 
-    // Vintage converter: four low-pass stages per channel; the dither runs on across resets.
-    std::array<float, 4> converterL{}, converterR{};
-    juce::uint32 converterSeed = 625341585u;
+    // Vintage converter (its dither runs on across resets).
+    VintageConverter converter;
 
     Chunk chunk;
     StageTrace* trace = nullptr;
