@@ -1,4 +1,12 @@
-#include "engine/VornDsp.h"
+#include "engine/EarlyReflections.h"
+
+#include "engine/DelayReads.h"
+#include "engine/EngineRecords.h"
+#include "engine/LaneMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace vorn
 {
@@ -61,17 +69,17 @@ const Preset& presetForIndex(int index)
     return kPresets[juce::jlimit(0, 3, index)];
 }
 
-void VornDsp::prepareEarlyReflections()
+void EarlyReflections::prepare(double sampleRate, int lineLength)
 {
     const auto sr = static_cast<float>(sampleRate);
-    const auto lineLength = static_cast<float>(predelayLine.size());
-    const auto fill = [sr, lineLength](ErPatternAtRate& pattern, const auto& table)
+    const auto length = static_cast<float>(lineLength);
+    const auto fill = [sr, length](Pattern& pattern, const auto& table)
     {
         pattern = {};
         for (const ErTap& tap : table)
         {
             const float delaySamples = (tap.delayMs * 0.001f) * sr;
-            if (delaySamples >= lineLength) // a tap longer than the line is skipped
+            if (delaySamples >= length) // a tap longer than the line is skipped
                 continue;
             const float angle = (tap.pan * 0.5f + 0.5f) * 1.5707964f;
             const auto i = static_cast<size_t>(pattern.count++);
@@ -81,25 +89,23 @@ void VornDsp::prepareEarlyReflections()
             pattern.sinPan[i] = std::sin(angle);
         }
     };
-    fill(erPatterns[0], erTableChamber);
-    fill(erPatterns[1], erTableBroadcast);
-    fill(erPatterns[2], erTableWide);
-    fill(erPatterns[3], erTableLuxe);
-    for (auto& pattern : erPatterns)
-        pattern.chunkLimit = chunkLimitFor(pattern);
+    fill(patterns[0], erTableChamber);
+    fill(patterns[1], erTableBroadcast);
+    fill(patterns[2], erTableWide);
+    fill(patterns[3], erTableLuxe);
+    for (auto& pattern : patterns)
+        pattern.chunkLimit = chunkLimitFor(pattern, lineLength);
 }
 
-VornDsp::StereoPair VornDsp::processEarlyReflections(int index, float level) noexcept
+EarlyReflections::StereoPair EarlyReflections::processSample(int index, float level, Line line) const noexcept
 {
     // Each tap a linear read behind the write index, panned, summed in tap order.
-    const auto& pattern = erPatterns[patternForIndex(index)];
-    const float* line = predelayLine.data();
-    const int n = static_cast<int>(predelayLine.size());
-    const auto write = static_cast<float>(predelayWrite);
+    const auto& pattern = patterns[patternForIndex(index)];
+    const auto write = static_cast<float>(line.write);
     float l = 0.0f, r = 0.0f;
     for (size_t i = 0; i < static_cast<size_t>(pattern.count); ++i)
     {
-        const float v = pattern.gain[i] * linearRead(line, n, write - pattern.delaySamples[i]);
+        const float v = pattern.gain[i] * linearRead(line.data, line.length, write - pattern.delaySamples[i]);
         l = l + v * pattern.cosPan[i];
         r = r + v * pattern.sinPan[i];
     }
@@ -108,24 +114,24 @@ VornDsp::StereoPair VornDsp::processEarlyReflections(int index, float level) noe
     return {k * l, k * r};
 }
 
-int VornDsp::chunkLimitFor(const ErPatternAtRate& pattern) const noexcept
+int EarlyReflections::chunkLimitFor(const Pattern& pattern, int lineLength) const noexcept
 {
     // The reflections of a chunk are read once the whole chunk has entered the predelay line, so no tap may reach
     // a sample written later in the chunk: neither one of the newest (at the near end) nor one about to be
     // overwritten (at the far end). Sample rates far below audio ones run sample by sample.
     if (pattern.count == 0)
-        return Chunk::kLength;
+        return kLongestChunk;
     const float* first = pattern.delaySamples.data();
     const float* last = first + pattern.count;
     if (*std::min_element(first, last) < 2.0f)
         return 1;
     const int farthest = static_cast<int>(std::ceil(*std::max_element(first, last)));
-    return juce::jlimit(1, Chunk::kLength, static_cast<int>(predelayLine.size()) - farthest - 1);
+    return juce::jlimit(1, kLongestChunk, lineLength - farthest - 1);
 }
 
-int VornDsp::earlyReflectionsChunkLimit(int index) const noexcept
+int EarlyReflections::chunkLimit(int index) const noexcept
 {
-    return erPatterns[patternForIndex(index)].chunkLimit;
+    return patterns[patternForIndex(index)].chunkLimit;
 }
 
 namespace
@@ -155,7 +161,7 @@ namespace
     samples at a time, each read located on its own; `write` holds each sample's write index. Lanes of any width do
     the same operations in the same order. */
 template <class F>
-VORN_LANES_INLINE void earlyTap(const VornDsp::ErPatternAtRate& pattern, int i, const float* line, int n,
+VORN_LANES_INLINE void earlyTap(const EarlyReflections::Pattern& pattern, int i, const float* line, int n,
                                 const float* write, int rounded, float* left, float* right) noexcept
 {
     using namespace lanes;
@@ -198,18 +204,17 @@ VORN_LANES_INLINE void earlyTap(const VornDsp::ErPatternAtRate& pattern, int i, 
 
 } // namespace
 
-void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcept
+void EarlyReflections::process(int count, int index, float level, Line predelay, bool wide, float* left,
+                               float* right) const noexcept
 {
-    const auto& pattern = erPatterns[patternForIndex(index)];
-    const float* line = predelayLine.data();
-    const int n = static_cast<int>(predelayLine.size());
-    float* left = chunk.earlyL.data();
-    float* right = chunk.earlyR.data();
+    const auto& pattern = patterns[patternForIndex(index)];
+    const float* line = predelay.data;
+    const int n = predelay.length;
     const float k = withinRange<parameterIndex("earlyLevel")>(level) * kReflectionsGain;
 
     // Where every tap reads at one fraction throughout the chunk (as it does but for a few chunks in a thousand),
     // the taps' sums build up in registers, several samples at a time, tap by tap in order.
-    const int first = indexBehind(predelayWrite, (count - 1) % n, n); // the write index after the first sample
+    const int first = indexBehind(predelay.write, (count - 1) % n, n); // the write index after the first sample
     // The taps four at a time (the arrays hold the longest pattern's taps).
     alignas(16) std::array<int, 16> from;
     alignas(16) std::array<float, 16> fraction;
@@ -229,7 +234,7 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
     }
     if (allAtOneFraction)
     {
-        lanes::inLanes(wideLanes,
+        lanes::inLanes(wide,
                        [&](auto* width) VORN_LANE_BODY
                        {
                            using F = lanes::LanesOf<decltype(width)>;
@@ -273,14 +278,14 @@ void VornDsp::earlyReflectionsOfChunk(int count, int index, float level) noexcep
 
     // Otherwise each read of a tap is located on its own, from the write index as it stood after each sample of the
     // chunk was written (the last one is the current one); lanes past the end of the chunk repeat the last.
-    alignas(32) std::array<float, Chunk::kLength> write;
+    alignas(32) std::array<float, kLongestChunk> write;
     const int rounded = (count + 7) & ~7;
     for (int j = 0; j < rounded; ++j)
         write[static_cast<size_t>(j)] =
-            static_cast<float>(indexBehind(predelayWrite, std::max(count - 1 - j, 0) % n, n));
+            static_cast<float>(indexBehind(predelay.write, std::max(count - 1 - j, 0) % n, n));
     std::fill_n(left, rounded, 0.0f);
     std::fill_n(right, rounded, 0.0f);
-    lanes::inLanes(wideLanes,
+    lanes::inLanes(wide,
                    [&](auto* width) VORN_LANE_BODY
                    {
                        using F = lanes::LanesOf<decltype(width)>;

@@ -132,7 +132,7 @@ void VornDsp::prepareBlock(const BlockControls& k, const Advanced& advanced) noe
 
 int VornDsp::chunkLimit(const BlockControls& k, const Parameters& parameters) const noexcept
 {
-    return k.earlyOn ? earlyReflectionsChunkLimit(parameters.preset) : Chunk::kLength;
+    return k.earlyOn ? earlyReflections.chunkLimit(parameters.preset) : Chunk::kLength;
 }
 
 void VornDsp::runChunk(int count, const BlockControls& k, const Parameters& parameters,
@@ -144,7 +144,8 @@ void VornDsp::runChunk(int count, const BlockControls& k, const Parameters& para
     // depends on the other within a sample.
     runFront(count, k, advanced);
     if (k.earlyOn)
-        earlyReflectionsOfChunk(count, parameters.preset, advanced.earlyLevel);
+        earlyReflections.process(count, parameters.preset, advanced.earlyLevel, predelayAsRead(), wideLanes,
+                                 chunk.earlyL.data(), chunk.earlyR.data());
     else
     {
         std::fill_n(chunk.earlyL.begin(), count, 0.0f);

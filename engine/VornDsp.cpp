@@ -93,7 +93,7 @@ void VornDsp::prepare(double newSampleRate, int)
     depthLpCoefficient = {};
     inputHighPassCoefficient = {};
 
-    prepareEarlyReflections();
+    earlyReflections.prepare(sampleRate, static_cast<int>(predelayLine.size()));
     converter.prepare(sampleRate);
     prepared = true;
     reset();

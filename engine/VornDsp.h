@@ -3,6 +3,7 @@
 #include "engine/AllpassDiffuser.h"
 #include "engine/CircuitDna.h"
 #include "engine/DelayReads.h"
+#include "engine/EarlyReflections.h"
 #include "engine/EchoLines.h"
 #include "engine/EngineRecords.h"
 #include "engine/Filters.h"
@@ -71,7 +72,10 @@ public:
     static float advanceLine(float* line, int n, int& write, float h, int delaySamples) noexcept;
 
     /** The early-reflection pattern of a character preset, read from the predelay line. */
-    StereoPair processEarlyReflections(int index, float level) noexcept;
+    StereoPair processEarlyReflections(int index, float level) noexcept
+    {
+        return earlyReflections.processSample(index, level, predelayAsRead());
+    }
 
     /** Mid/side rotation, cross-channel reflections and high side, then the psycho-Blumlein stage. */
     StereoPair applyStereoDepth(float l, float r, float amount, float blend, float lfo) noexcept;
@@ -142,16 +146,6 @@ private:
         float lp2600 = 0, hp5200 = 0;            // headspace
         float duckAttack = 0, duckRelease = 0;   // ducking envelope
         float gainFall = 0, gainRise = 0;        // ducking gain
-    };
-
-public:
-    /** An early-reflection pattern worked out for the sample rate: delays in samples and the pan gains, in tap
-        order, lanes beyond `count` unused. Taps longer than the predelay line are left out. */
-    struct ErPatternAtRate
-    {
-        alignas(16) std::array<float, 16> delaySamples{}, gain{}, cosPan{}, sinPan{};
-        int count = 0;
-        int chunkLimit = 1; // the longest chunk whose reflections can be read after it (set with the taps)
     };
 
 private:
@@ -271,6 +265,7 @@ private:
     struct Chunk
     {
         static constexpr int kLength = 64;
+        static_assert(kLength == EarlyReflections::kLongestChunk);
         /** One value per sample of the chunk, indexed by the sample's place in it. */
         struct Samples
         {
@@ -331,8 +326,6 @@ private:
 
     /** How many samples a chunk may hold under the block's controls (at least 1). */
     int chunkLimit(const BlockControls& controls, const Parameters& parameters) const noexcept;
-    int earlyReflectionsChunkLimit(int index) const noexcept;
-    int chunkLimitFor(const ErPatternAtRate& pattern) const noexcept;
 
     /** The whole signal flow for the first count samples of `chunk` (inL, inR in; outL, outR out). */
     void runChunk(int count, const BlockControls& controls, const Parameters& parameters,
@@ -343,7 +336,6 @@ private:
     void frontInputs(int count) noexcept;
     void frontRecursions(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
     void frontOutputs(int count, const BlockControls& controls) noexcept;
-    void earlyReflectionsOfChunk(int count, int index, float level) noexcept;
 
     void runEcho(int count, const Advanced& advanced, bool withReverb) noexcept;
 
@@ -364,7 +356,6 @@ private:
 
     /** The most samples a bank may run in passes (every read behind the run's first write); 0 where it cannot. */
     int tankRunLimit(const Bank& bank) const noexcept;
-    void prepareEarlyReflections();
     static void clear(std::vector<float>& buffer) noexcept;
 
     double sampleRate = 48000.0;
@@ -395,7 +386,12 @@ private:
     // Predelay line (mono), also read by the early reflections and the sub tap.
     std::vector<float> predelayLine;
     int predelayWrite = 0;
-    std::array<ErPatternAtRate, 4> erPatterns;
+    EarlyReflections earlyReflections;
+    /** The predelay line as the early reflections read it. */
+    EarlyReflections::Line predelayAsRead() const noexcept
+    {
+        return {predelayLine.data(), static_cast<int>(predelayLine.size()), predelayWrite};
+    }
 
     // Stereo depth, psycho-Blumlein and headspace: lines, and the running state of each stage (write index,
     // filters), kept together so that a chunk can run on a copy held in registers.
