@@ -41,7 +41,8 @@ VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameter
     if (k.tankOn)
     {
         const float modRate = front.wander * k.modRate;
-        reverb = {bankOfSample(bankL, tankInL, modRate), bankOfSample(bankR, tankInR, modRate * kRightBankRateScale)};
+        reverb = {tank.processSample(tank.left(), tankInL, modRate),
+                  tank.processSample(tank.right(), tankInR, modRate * Tank::kRightBankRateScale)};
     }
     const float tankOutL = reverb.first, tankOutR = reverb.second;
     reverb = reverbOutputOfSample(reverb.first, reverb.second, front, k);

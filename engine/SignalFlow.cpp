@@ -111,15 +111,7 @@ void VornDsp::prepareBlock(const BlockControls& k, const Advanced& advanced) noe
     // the same preparation, which is then skipped.
     if (k.tankOn)
     {
-        const BankControls controls{k.decaySeconds, k.rl, k.rh, k.sizeFactor, advanced.modDepth, k.density, k.taps};
-        if (!banksPrepared || std::memcmp(&controls, &bankControls, sizeof controls) != 0)
-        {
-            prepareBank(bankL, k.decaySeconds, k.rl, k.rh, k.sizeFactor, advanced.modDepth, k.taps, k.density);
-            prepareBank(bankR, k.decaySeconds, k.rl, k.rh, k.sizeFactor, advanced.modDepth, k.taps, k.density);
-            bankControls = controls;
-            banksPrepared = true;
-            runLimit = std::min(tankRunLimit(bankL), tankRunLimit(bankR));
-        }
+        tank.prepareBlock({k.decaySeconds, k.rl, k.rh, k.sizeFactor, advanced.modDepth, k.density, k.taps});
     }
     const std::array<float, 4> stereo{k.stereoAmount, k.blumlein, k.headspace, k.sizeNorm};
     if (!stereoPrepared || std::memcmp(stereo.data(), stereoInputs.data(), sizeof stereo) != 0)
@@ -467,24 +459,8 @@ void VornDsp::runTank(int count, const BlockControls& k) noexcept
     for (int j = 0; j < count; ++j)
         chunk.modRate[j] = chunk.wander[j] * k.modRate;
 
-    // Both banks a run of samples at a time where the run limit allows, eight lanes wide on processors with AVX2.
-    if (runLimit > 0)
-    {
-        for (int start = 0; start < count; start += runLimit)
-        {
-            const int run = std::min(runLimit, count - start);
-            const float* inL = chunk.tankInL.data() + start;
-            const float* inR = chunk.tankInR.data() + start;
-            const float* modRate = chunk.modRate.data() + start;
-            runBanksRun(inL, inR, modRate, run, chunk.reverbL.data() + start, chunk.reverbR.data() + start);
-        }
-        return;
-    }
-    for (int j = 0; j < count; ++j)
-    {
-        chunk.reverbL[j] = bankOfSample(bankL, chunk.tankInL[j], chunk.modRate[j]);
-        chunk.reverbR[j] = bankOfSample(bankR, chunk.tankInR[j], chunk.modRate[j] * kRightBankRateScale);
-    }
+    tank.process(chunk.tankInL.data(), chunk.tankInR.data(), chunk.modRate.data(), count, chunk.reverbL.data(),
+                 chunk.reverbR.data(), wideLanes);
 }
 
 void VornDsp::runReverbOutput(int count, const BlockControls& k) noexcept

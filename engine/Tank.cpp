@@ -1,5 +1,14 @@
+#include "engine/Tank.h"
+
+#include "engine/DelayReads.h"
+#include "engine/EngineRecords.h"
+#include "engine/Filters.h"
 #include "engine/Hadamard.h"
-#include "engine/VornDsp.h"
+#include "engine/LaneMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace vorn
 {
@@ -7,8 +16,8 @@ namespace vorn
 using namespace lanes;
 
 // Mutually prime-ish lengths, the right bank slightly longer so that the two sides decorrelate.
-const std::array<int, 16> VornDsp::kLineLengths{1129, 1367, 1543, 1741, 1951, 2143, 2371, 2593,
-                                                1187, 1409, 1601, 1789, 2003, 2213, 2437, 2657};
+const std::array<int, 16> Tank::kLineLengths{1129, 1367, 1543, 1741, 1951, 2143, 2371, 2593,
+                                             1187, 1409, 1601, 1789, 2003, 2213, 2437, 2657};
 
 namespace
 {
@@ -90,7 +99,7 @@ struct TankRun
 
     /** Pass 1, the banks side by side so that their recursions overlap. Rows past count, up to the next multiple of
         the width, repeat the last. */
-    VORN_LANES_INLINE static void advancePhases(VornDsp::Bank* const (&banks)[2], const float (&rateScale)[2],
+    VORN_LANES_INLINE static void advancePhases(Tank::Bank* const (&banks)[2], const float (&rateScale)[2],
                                                 const float* modRate, int count, float* const (&rows)[2]) noexcept
     {
         using namespace lanes;
@@ -132,7 +141,7 @@ struct TankRun
 
     /** Pass 2 for a register of samples of a bank from `write` on (count of them real, the rest repeating the last):
         the phases in `rows` become the reads, mixed and scaled by each line's gain; the bank's output goes to out. */
-    VORN_LANES_INLINE static void readAndMix(const VornDsp::Bank& bank, float* rows, int write, int n, int count,
+    VORN_LANES_INLINE static void readAndMix(const Tank::Bank& bank, float* rows, int write, int n, int count,
                                              float* out) noexcept
     {
         using namespace lanes;
@@ -168,7 +177,7 @@ struct TankRun
 
     /** Pass 3: the band-split decay filters of each sample's mixed reads in `rows`, which their outputs replace; the
         banks side by side so that their recursions overlap. */
-    VORN_LANES_INLINE static void filterRows(VornDsp::Bank* const (&banks)[2], float* const (&rows)[2], int count,
+    VORN_LANES_INLINE static void filterRows(Tank::Bank* const (&banks)[2], float* const (&rows)[2], int count,
                                              float c200, float c2500) noexcept
     {
         using namespace lanes;
@@ -214,7 +223,7 @@ struct TankRun
 
     /** Pass 4 for a register of samples of a bank from `write` on (count of them real): the filtered rows turn into
         lines again, take the bank's input, are soft-limited and are written. */
-    VORN_LANES_INLINE static void injectAndWrite(VornDsp::Bank& bank, const float* rows, const float* input, int write,
+    VORN_LANES_INLINE static void injectAndWrite(Tank::Bank& bank, const float* rows, const float* input, int write,
                                                  int n, int count) noexcept
     {
         using namespace lanes;
@@ -243,15 +252,15 @@ struct TankRun
     }
 
     /** The whole run of count samples for both banks side by side, the right one's modulation rates scaled. */
-    VORN_LANES_INLINE static void run(VornDsp::Bank& left, VornDsp::Bank& right, const float* inputL,
-                                      const float* inputR, const float* modRate, int count, float* outL, float* outR,
-                                      float* rowsL, float* rowsR, float c200, float c2500) noexcept
+    VORN_LANES_INLINE static void run(Tank::Bank& left, Tank::Bank& right, const float* inputL, const float* inputR,
+                                      const float* modRate, int count, float* outL, float* outR, float* rowsL,
+                                      float* rowsR, float c200, float c2500) noexcept
     {
-        VornDsp::Bank* const banks[2] = {&left, &right};
+        Tank::Bank* const banks[2] = {&left, &right};
         float* const rows[2] = {rowsL, rowsR};
         const float* const input[2] = {inputL, inputR};
         float* const out[2] = {outL, outR};
-        constexpr float rateScale[2] = {1.0f, VornDsp::kRightBankRateScale};
+        constexpr float rateScale[2] = {1.0f, Tank::kRightBankRateScale};
         const int n = static_cast<int>(left[0].buffer.size());
 
         advancePhases(banks, rateScale, modRate, count, rows);
@@ -273,15 +282,77 @@ struct TankRun
 
 } // namespace
 
-float VornDsp::processDelayBank(Bank& bank, float input, float decaySeconds, float rtLow, float rtHigh,
-                                float sizeFactor, float modDepth, float modRateHz, int taps, float density) noexcept
+void Tank::prepare(double newSampleRate)
 {
-    prepareBank(bank, decaySeconds, rtLow, rtHigh, sizeFactor, modDepth, taps, density);
-    banksPrepared = false; // the next block prepares both banks for its own controls
-    return bankOfSample(bank, input, modRateHz);
+    sampleRate = static_cast<float>(newSampleRate);
+    c200 = onePoleCoefficient(200.0f, sampleRate);
+    c2500 = onePoleCoefficient(2500.0f, sampleRate);
+    bankL = Bank();
+    bankR = Bank();
+    banksPrepared = false;
+    const auto lineSamples = static_cast<size_t>(std::max(8, juce::roundToInt(newSampleRate)));
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const auto k = static_cast<float>(i);
+        bankL[i].buffer.assign(lineSamples, 0.0f);
+        bankL.length[i] = kLineLengths[i];
+        bankL.phase[i] = 1.31f * k;
+        bankL.rate[i] = 0.8f + 0.21f * k;
+        bankR[i].buffer.assign(lineSamples, 0.0f);
+        bankR.length[i] = kLineLengths[i + 8];
+        bankR.phase[i] = 1.9f + 0.77f * k;
+        bankR.rate[i] = 0.95f + 0.17f * k;
+    }
 }
 
-int VornDsp::tankRunLimit(const Bank& bank) const noexcept
+void Tank::reset() noexcept
+{
+    for (auto* bank : {&bankL, &bankR})
+    {
+        for (auto& line : *bank)
+            std::fill(line.buffer.begin(), line.buffer.end(), 0.0f);
+        bank->writeIndex = 0;
+    }
+}
+
+void Tank::prepareBlock(const Controls& controls) noexcept
+{
+    if (banksPrepared && std::memcmp(&controls, &prepared, sizeof controls) == 0)
+        return;
+    prepareBank(bankL, controls);
+    prepareBank(bankR, controls);
+    prepared = controls;
+    banksPrepared = true;
+    runLimit = std::min(runLimitOf(bankL), runLimitOf(bankR));
+}
+
+void Tank::process(const float* inputL, const float* inputR, const float* modRate, int count, float* outL, float* outR,
+                   bool wide) noexcept
+{
+    if (runLimit > 0)
+    {
+        for (int start = 0; start < count; start += runLimit)
+        {
+            const int run = std::min(runLimit, count - start);
+            processRun(inputL + start, inputR + start, modRate + start, run, outL + start, outR + start, wide);
+        }
+        return;
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        outL[j] = processSample(bankL, inputL[j], modRate[j]);
+        outR[j] = processSample(bankR, inputR[j], modRate[j] * kRightBankRateScale);
+    }
+}
+
+float Tank::processBank(Bank& bank, float input, const Controls& controls, float modRateHz) noexcept
+{
+    prepareBank(bank, controls);
+    banksPrepared = false; // the next block prepares both banks for its own controls
+    return processSample(bank, input, modRateHz);
+}
+
+int Tank::runLimitOf(const Bank& bank) const noexcept
 {
     // Reads lie between D - 2 and D + 1 samples behind a sample's write position, D being at least 8 and within
     // the depth of the scaled length; a margin of two more covers the rounding of the positions.
@@ -299,13 +370,13 @@ int VornDsp::tankRunLimit(const Bank& bank) const noexcept
     if (!(nearest < 1.0e6f && farthest < 1.0e6f)) // not finite, or no sensible line
         return 1;
     const int limit = std::min(static_cast<int>(nearest) - 4, n - static_cast<int>(std::ceil(farthest)) - 4);
-    return std::max(1, std::min(limit, Chunk::kLength));
+    return std::max(1, std::min(limit, kLongestRun));
 }
 
-void VornDsp::prepareBank(Bank& bank, float decaySeconds, float rtLow, float rtHigh, float sizeFactor, float modDepth,
-                          int taps, float density) noexcept
+void Tank::prepareBank(Bank& bank, const Controls& controls) noexcept
 {
-    const auto sr = static_cast<float>(sampleRate);
+    const float sr = sampleRate;
+    const auto [decaySeconds, rtLow, rtHigh, sizeFactor, modDepth, density, taps] = controls;
     bank.taps = std::max(taps, 1);
     bank.depthSamples = (modDepth / 100.0f) * (1.3f + 0.9f * density);
     bank.inject = 0.13f + 0.05f * density;
@@ -344,7 +415,7 @@ void VornDsp::prepareBank(Bank& bank, float decaySeconds, float rtLow, float rtH
     }
 }
 
-float VornDsp::bankOfSample(Bank& bank, float input, float modRateHz) noexcept
+float Tank::processSample(Bank& bank, float input, float modRateHz) noexcept
 {
     // The tank's operations for one sample of one bank, line by line: the modulated reads, the Hadamard mix scaled
     // by each line's gain, the feedback filters, the input and the soft limit, then the writes.
@@ -378,10 +449,10 @@ float VornDsp::bankOfSample(Bank& bank, float input, float modRateHz) noexcept
     for (size_t i = 0; i < 8; ++i)
     {
         const float x = bank.gain[i] * mixed[i];
-        bank.lowY[i] = coeffs.c200 * (bank.lowY[i] + x - bank.lowX1[i]);
+        bank.lowY[i] = c200 * (bank.lowY[i] + x - bank.lowX1[i]);
         bank.lowX1[i] = x;
         const float x2 = x + (bank.lowGain[i] - 1.0f) * (x - bank.lowY[i]);
-        bank.highY[i] = coeffs.c2500 * (bank.highY[i] + x2 - bank.highX1[i]);
+        bank.highY[i] = c2500 * (bank.highY[i] + x2 - bank.highX1[i]);
         bank.highX1[i] = x2;
         const float x3 = x2 + (bank.highGain[i] - 1.0f) * bank.highY[i];
         bank[i].buffer[static_cast<size_t>(bank.writeIndex)] = softLimitTank(x3 + injected);
@@ -395,18 +466,17 @@ float VornDsp::bankOfSample(Bank& bank, float input, float modRateHz) noexcept
     return out * 0.35355338f;
 }
 
-void VornDsp::runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
-                          float* outR) noexcept
+void Tank::processRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
+                      float* outR, bool wide) noexcept
 {
-    jassert(count <= Chunk::kLength && bankL.taps == 1 && bankR.taps == 1);
+    jassert(count <= kLongestRun && bankL.taps == 1 && bankR.taps == 1);
     // Eight values a sample, rounded up to whole registers of samples.
-    alignas(32) std::array<float, 8 * (Chunk::kLength + 8)> rowsL, rowsR;
-    lanes::inLanes(wideLanes,
+    alignas(32) std::array<float, 8 * (kLongestRun + 8)> rowsL, rowsR;
+    lanes::inLanes(wide,
                    [&](auto* width) VORN_LANE_BODY
                    {
                        TankRun<lanes::LanesOf<decltype(width)>>::run(bankL, bankR, inputL, inputR, modRate, count, outL,
-                                                                     outR, rowsL.data(), rowsR.data(), coeffs.c200,
-                                                                     coeffs.c2500);
+                                                                     outR, rowsL.data(), rowsR.data(), c200, c2500);
                    });
 }
 

@@ -27,26 +27,9 @@ void VornDsp::prepare(double newSampleRate, int)
     sampleRate = newSampleRate > 0.0 && std::isfinite(newSampleRate) ? newSampleRate : 48000.0;
     const auto sr = static_cast<float>(sampleRate);
 
-    // Fresh banks: one second of zeros per line, lengths from the table, phases and rates per line, empty
-    // decay caches.
-    bankL = Bank();
-    bankR = Bank();
-    banksPrepared = false;
+    tank.prepare(sampleRate);
     controlsDerived = false; // the sample rate and the lines' lengths are among what the controls follow
     stereoPrepared = false;
-    const auto lineSamples = static_cast<size_t>(std::max(8, juce::roundToInt(sampleRate)));
-    for (size_t i = 0; i < 8; ++i)
-    {
-        const auto k = static_cast<float>(i);
-        bankL[i].buffer.assign(lineSamples, 0.0f);
-        bankL.length[i] = kLineLengths[i];
-        bankL.phase[i] = 1.31f * k;
-        bankL.rate[i] = 0.8f + 0.21f * k;
-        bankR[i].buffer.assign(lineSamples, 0.0f);
-        bankR.length[i] = kLineLengths[i + 8];
-        bankR.phase[i] = 1.9f + 0.77f * k;
-        bankR.rate[i] = 0.95f + 0.17f * k;
-    }
 
     inDiffL[0].prepare(sampleRate, 3.7f, 0.58f);
     inDiffL[1].prepare(sampleRate, 9.1f, 0.54f);
@@ -76,7 +59,6 @@ void VornDsp::prepare(double newSampleRate, int)
     coeffs.hp30 = onePoleCoefficient(30.0f, sr);
     coeffs.lp13000 = onePoleCoefficient(13000.0f, sr);
     coeffs.c200 = onePoleCoefficient(200.0f, sr);
-    coeffs.c2500 = onePoleCoefficient(2500.0f, sr);
     coeffs.lp6200 = onePoleCoefficient(6200.0f, sr);
     coeffs.lp7600 = onePoleCoefficient(7600.0f, sr);
     coeffs.hp2200 = onePoleCoefficient(2200.0f, sr);
@@ -106,13 +88,7 @@ void VornDsp::clear(std::vector<float>& buffer) noexcept
 
 void VornDsp::reset()
 {
-    // The tank keeps its lengths, modulation phases and rates, band-split filters and decay caches.
-    for (auto* bank : {&bankL, &bankR})
-    {
-        for (auto& line : *bank)
-            clear(line.buffer);
-        bank->writeIndex = 0;
-    }
+    tank.reset();
 
     for (auto* pair : {&inDiffL, &inDiffR, &outDiffL, &outDiffR, &blumleinDiffA, &blumleinDiffB})
         for (auto& diffuser : *pair)

@@ -10,6 +10,7 @@
 #include "engine/LaneMath.h"
 #include "engine/PitchShifter.h"
 #include "engine/Random.h"
+#include "engine/Tank.h"
 #include "engine/TankBank.h"
 #include "engine/VintageConverter.h"
 
@@ -60,10 +61,14 @@ public:
 
     /** Runs one bank of the tank for one sample and returns its output. */
     float processDelayBank(Bank& bank, float input, float decaySeconds, float rtLow, float rtHigh, float sizeFactor,
-                           float modDepth, float modRateHz, int taps, float density) noexcept;
+                           float modDepth, float modRateHz, int taps, float density) noexcept
+    {
+        return tank.processBank(bank, input, {decaySeconds, rtLow, rtHigh, sizeFactor, modDepth, density, taps},
+                                modRateHz);
+    }
 
-    Bank& leftBank() noexcept { return bankL; }
-    Bank& rightBank() noexcept { return bankR; }
+    Bank& leftBank() noexcept { return tank.left(); }
+    Bank& rightBank() noexcept { return tank.right(); }
 
     /** Reads the predelay line delaySamples behind its write index, then writes h and advances. */
     float advancePredelay(float h, int delaySamples) noexcept;
@@ -109,12 +114,6 @@ public:
     PitchShifter& leftShifter() noexcept { return shifterL; }
     PitchShifter& rightShifter() noexcept { return shifterR; }
 
-    /** The tank line lengths in samples, left bank 0..7 then right bank 0..7, at every sample rate. */
-    static const std::array<int, 16> kLineLengths;
-
-    /** The right bank's modulation runs this much faster than the left's, so that the two sides move apart. */
-    static constexpr float kRightBankRateScale = 1.13f;
-
     /** What the stages give for each sample, recorded while a trace is attached: so that a test comparing the
         chunked engine with the plain reference can name the first stage where they part. */
     struct StageTrace
@@ -140,7 +139,7 @@ private:
     {
         float lp300 = 0, lp3000 = 0;             // input analysis
         float hp30 = 0, lp13000 = 0;             // band limiter
-        float c200 = 0, c2500 = 0;               // tank band splits, bass narrowing
+        float c200 = 0;                          // bass narrowing
         float lp6200 = 0, lp7600 = 0;            // softening, Blumlein band, noise
         float hp2200 = 0, lp760 = 0, hp1700 = 0; // stereo depth, Blumlein, headspace
         float lp2600 = 0, hp5200 = 0;            // headspace
@@ -308,21 +307,12 @@ private:
     FrontSample frontOfSample(float inL, float inR, const BlockControls& controls, const Advanced& advanced) noexcept;
     /** Bass narrowing, output diffusion, softening, detune and the stereo stages, of the banks' outputs. */
     StereoPair reverbOutputOfSample(float l, float r, const FrontSample& front, const BlockControls& controls) noexcept;
-    /** One bank for one sample, line by line. */
-    float bankOfSample(Bank& bank, float input, float modRateHz) noexcept;
     /** Stereo depth, psycho-Blumlein and headspace for one sample; drift is the drift oscillators' value. */
     StereoPair stereoStagesOfSample(float l, float r, float drift, const StereoControls& s) noexcept;
 
     /** The work the chunks need done once per block before they run; what follows from controls that have not
         changed since the last block is kept. */
     void prepareBlock(const BlockControls& controls, const Advanced& advanced) noexcept;
-
-    /** The controls the banks were last prepared for, compared bit for bit. */
-    struct BankControls
-    {
-        float decaySeconds, rtLow, rtHigh, sizeFactor, modDepth, density;
-        int taps;
-    };
 
     /** How many samples a chunk may hold under the block's controls (at least 1). */
     int chunkLimit(const BlockControls& controls, const Parameters& parameters) const noexcept;
@@ -344,18 +334,6 @@ private:
     void runReverbOutput(int count, const BlockControls& controls) noexcept;
     void runMix(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
 
-    /** Sets a bank up for a block's controls: its cached decay gains (recomputed only when their keys change),
-        scaled lengths, modulation depth and input gain. bankOfSample then runs it sample by sample, runBanksRun a run
-        of samples at a time. */
-    void prepareBank(Bank& bank, float decaySeconds, float rtLow, float rtHigh, float sizeFactor, float modDepth,
-                     int taps, float density) noexcept;
-    /** bankOfSample for count samples of both banks (the right one's rates scaled by 1.13) in four passes, four lanes
-        wide or, on processors with AVX2, eight; count may not exceed tankRunLimit. */
-    void runBanksRun(const float* inputL, const float* inputR, const float* modRate, int count, float* outL,
-                     float* outR) noexcept;
-
-    /** The most samples a bank may run in passes (every read behind the run's first write); 0 where it cannot. */
-    int tankRunLimit(const Bank& bank) const noexcept;
     static void clear(std::vector<float>& buffer) noexcept;
 
     double sampleRate = 48000.0;
@@ -363,12 +341,7 @@ private:
     bool wideLanes = wideLanesAvailable();
     Coefficients coeffs;
 
-    // Tank (banks heard left and right), the controls they were prepared for (none yet, while banksPrepared is
-    // false) and the longest run of samples the banks may take under them.
-    Bank bankL, bankR;
-    BankControls bankControls{};
-    bool banksPrepared = false;
-    int runLimit = 0;
+    Tank tank;
     BlockControls blockControls; // the controls of the last block, derived from blockInputs
     ControlInputs blockInputs{};
     bool controlsDerived = false;

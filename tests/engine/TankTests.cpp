@@ -145,7 +145,7 @@ TEST(EngineTank, LowAndHighBandsDecayAtTheirOwnRates)
         double lossDb = 0.0, seconds = 0.0;
         for (size_t i = 0; i < 8; ++i)
         {
-            const double length = VornDsp::kLineLengths[i];
+            const double length = vorn::Tank::kLineLengths[i];
             const double g = std::pow(10.0, -3.0 * length / kRate / 9.9);
             lossDb += -20.0 * std::log10(g * (1.0 + (g * g * g - 1.0) * k));
             seconds += length / kRate;
