@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorn
 {
@@ -88,6 +89,23 @@ public:
     float x2 = 0.0f;
     float y1 = 0.0f;
     float y2 = 0.0f;
+};
+
+/** A one-pole coefficient for a cutoff that follows a control, recomputed only when the cutoff changes. */
+struct FollowingCoefficient
+{
+    float get(float cutoffHz, float sampleRate) noexcept
+    {
+        if (cutoffHz != cutoff)
+        {
+            cutoff = cutoffHz;
+            value = onePoleCoefficient(cutoffHz, sampleRate);
+        }
+        return value;
+    }
+
+    float cutoff = std::numeric_limits<float>::quiet_NaN();
+    float value = 0.0f;
 };
 
 } // namespace vorn

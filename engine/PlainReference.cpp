@@ -164,7 +164,7 @@ VornDsp::StereoPair VornDsp::reverbOutputOfSample(float l, float r, const FrontS
         r = shifterR.process(r, 0.5f * front.cents);
     }
 
-    return stereoStagesOfSample(l, r, front.drift, blockStereo);
+    return stereoStages.processSample(l, r, front.drift);
 }
 
 } // namespace vorn

@@ -113,13 +113,7 @@ void VornDsp::prepareBlock(const BlockControls& k, const Advanced& advanced) noe
     {
         tank.prepareBlock({k.decaySeconds, k.rl, k.rh, k.sizeFactor, advanced.modDepth, k.density, k.taps});
     }
-    const std::array<float, 4> stereo{k.stereoAmount, k.blumlein, k.headspace, k.sizeNorm};
-    if (!stereoPrepared || std::memcmp(stereo.data(), stereoInputs.data(), sizeof stereo) != 0)
-    {
-        blockStereo = stereoControls(k.stereoAmount, k.blumlein, k.headspace, k.sizeNorm);
-        stereoInputs = stereo;
-        stereoPrepared = true;
-    }
+    stereoStages.prepareBlock(k.stereoAmount, k.blumlein, k.headspace, k.sizeNorm);
 }
 
 int VornDsp::chunkLimit(const BlockControls& k, const Parameters& parameters) const noexcept
@@ -465,7 +459,6 @@ void VornDsp::runTank(int count, const BlockControls& k) noexcept
 
 void VornDsp::runReverbOutput(int count, const BlockControls& k) noexcept
 {
-    const auto& stereo = blockStereo;
     const float s = k.softening;
     auto lowL = narrowL, lowR = narrowR;
     for (int j = 0; j < count; ++j)
@@ -505,7 +498,7 @@ void VornDsp::runReverbOutput(int count, const BlockControls& k) noexcept
                                   count);
 
     // Stereo stages: depth, psycho-Blumlein, headspace.
-    stereoStagesOfChunk(count, stereo);
+    stereoStages.process(chunk.reverbL.data(), chunk.reverbR.data(), chunk.drift.data(), count, wideLanes);
 }
 
 void VornDsp::runMix(int count, const BlockControls& k, const Advanced& advanced) noexcept

@@ -1,4 +1,12 @@
-#include "engine/VornDsp.h"
+#include "engine/StereoStages.h"
+
+#include "engine/DelayReads.h"
+#include "engine/LaneMath.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace vorn
 {
@@ -153,9 +161,10 @@ TapOrder tapOrder(int d, int n, int count) noexcept
 }
 } // namespace
 
-VornDsp::StereoControls VornDsp::stereoControls(float amount, float blend, float headspace, float sizeNorm) noexcept
+StereoStages::Controls StereoStages::controlsFor(float amount, float blend, float headspaceAmount,
+                                                 float sizeNorm) noexcept
 {
-    StereoControls s;
+    Controls s;
     const float dep = juce::jlimit(0.0f, 1.0f, amount);
     s.dep = dep;
     s.blumlein = juce::jlimit(0.0f, 1.0f, dep * juce::jlimit(0.0f, 1.0f, blend));
@@ -167,7 +176,7 @@ VornDsp::StereoControls VornDsp::stereoControls(float amount, float blend, float
     s.depthTapB =
         juce::jlimit(0, depthLength, juce::roundToInt((static_cast<double>(dep) * 0.008 + 0.016) * sampleRate));
 
-    s.headspace = juce::jlimit(0.0f, 1.0f, headspace);
+    s.headspace = juce::jlimit(0.0f, 1.0f, headspaceAmount);
     const int headLength = static_cast<int>(headLineL.size());
     s.headShort = juce::jlimit(1, headLength, juce::roundToInt(sampleRate * 0.00034));
     s.headLong =
@@ -175,42 +184,117 @@ VornDsp::StereoControls VornDsp::stereoControls(float amount, float blend, float
     return s;
 }
 
-VornDsp::StereoSines VornDsp::stereoSines(const StereoControls& s, Float4 lfo) noexcept
+void StereoStages::prepare(double newSampleRate)
 {
-    StereoSines r;
-    stereoSinesOf(s.dep, s.blumlein, lfo, r.cosAngle, r.sinAngle, r.blumlein);
-    return r;
+    sampleRate = newSampleRate;
+    const auto sr = static_cast<float>(newSampleRate);
+    hp2200 = onePoleCoefficient(2200.0f, sr);
+    lp760 = onePoleCoefficient(760.0f, sr);
+    hp1700 = onePoleCoefficient(1700.0f, sr);
+    lp6200 = onePoleCoefficient(6200.0f, sr);
+    lp2600 = onePoleCoefficient(2600.0f, sr);
+    hp5200 = onePoleCoefficient(5200.0f, sr);
+    depthLpCoefficient = {}; // it belonged to the old rate
+    prepared = false;        // so did the controls
+
+    const auto lineLength = [newSampleRate](double seconds)
+    { return static_cast<size_t>(std::max(1, juce::roundToInt(newSampleRate * seconds))); };
+    depthLineL.assign(lineLength(0.044), 0.0f);
+    depthLineR.assign(depthLineL.size(), 0.0f);
+    headLineL.assign(lineLength(0.07), 0.0f);
+    headLineR.assign(headLineL.size(), 0.0f);
+    blumleinDiffA[0].prepare(newSampleRate, 5.9f, 0.62f);
+    blumleinDiffA[1].prepare(newSampleRate, 17.3f, 0.54f);
+    blumleinDiffB[0].prepare(newSampleRate, 7.1f, 0.61f);
+    blumleinDiffB[1].prepare(newSampleRate, 19.7f, 0.53f);
+    reset();
 }
 
-VornDsp::StereoPair VornDsp::applyStereoDepth(float l, float r, float amount, float blend, float lfo) noexcept
+void StereoStages::reset() noexcept
 {
-    const auto s = stereoControls(amount, blend, 0.0f, 0.0f);
-    const auto sines = stereoSines(s, splat<Float4>(lfo));
-    return stereoDepthWith(l, r, s, sines.cosAngle[0], sines.sinAngle[0], sines.blumlein[0]);
+    for (auto* line : {&depthLineL, &depthLineR, &headLineL, &headLineR})
+        std::fill(line->begin(), line->end(), 0.0f);
+    for (auto* pair : {&blumleinDiffA, &blumleinDiffB})
+        for (auto& diffuser : *pair)
+            diffuser.reset();
+    depthState = {};
+    blumleinFilters = {};
+    headState = {};
 }
 
-VornDsp::StereoPair VornDsp::applyPsychoBlumlein(float mid, float side, float amount, float lfo) noexcept
+void StereoStages::prepareBlock(float amount, float blend, float headspaceAmount, float sizeNorm) noexcept
 {
-    StereoControls s;
+    const std::array<float, 4> given{amount, blend, headspaceAmount, sizeNorm};
+    if (prepared && std::memcmp(given.data(), amounts.data(), sizeof given) == 0)
+        return;
+    controls = controlsFor(amount, blend, headspaceAmount, sizeNorm);
+    amounts = given;
+    prepared = true;
+}
+
+StereoStages::StereoPair StereoStages::processSample(float l, float r, float drift) noexcept
+{
+    // process()'s stages for one sample, the arithmetic in one lane.
+    const Controls& s = controls;
+    float cosAngle = 0.0f, sinAngle = 0.0f, blumleinSine = 0.0f;
+    stereoSinesOf(s.dep, s.blumlein, drift, cosAngle, sinAngle, blumleinSine);
+
+    // Stereo depth, with the psycho-Blumlein stage inside it.
+    const auto [mid, side] = depthMidSide(depthState, l, r, s, cosAngle, sinAngle);
+    const auto [blumleinMid, blumleinSide] = blumleinOfSample(mid, side, s, blumleinSine);
+    float depthL = 0.0f, depthR = 0.0f;
+    depthOutputOf(blumleinMid, blumleinSide, s.depthGain, depthL, depthR);
+
+    return headspaceOfSample(depthL, depthR, s);
+}
+
+StereoStages::StereoPair StereoStages::stereoDepth(float l, float r, float amount, float blend, float lfo) noexcept
+{
+    const auto s = controlsFor(amount, blend, 0.0f, 0.0f);
+    float cosAngle = 0.0f, sinAngle = 0.0f, blumleinSine = 0.0f;
+    stereoSinesOf(s.dep, s.blumlein, lfo, cosAngle, sinAngle, blumleinSine);
+    const auto [mid, side] = depthMidSide(depthState, l, r, s, cosAngle, sinAngle);
+    const auto [blumleinMid, blumleinSide] = blumleinOfSample(mid, side, s, blumleinSine);
+    StereoPair out;
+    depthOutputOf(blumleinMid, blumleinSide, s.depthGain, out.first, out.second);
+    return out;
+}
+
+StereoStages::StereoPair StereoStages::psychoBlumlein(float mid, float side, float amount, float lfo) noexcept
+{
+    Controls s;
     s.blumlein = juce::jlimit(0.0f, 1.0f, amount);
-    return blumleinWith(mid, side, s, stereoSines(s, splat<Float4>(lfo)).blumlein[0]);
+    float cosAngle = 0.0f, sinAngle = 0.0f, blumleinSine = 0.0f;
+    stereoSinesOf(s.dep, s.blumlein, lfo, cosAngle, sinAngle, blumleinSine);
+    return blumleinOfSample(mid, side, s, blumleinSine);
 }
 
-VornDsp::StereoPair VornDsp::applyHeadspace(float l, float r, float amount, float sizeNorm) noexcept
+StereoStages::StereoPair StereoStages::headspace(float l, float r, float amount, float sizeNorm) noexcept
 {
-    return headspaceWith(l, r, stereoControls(0.0f, 0.0f, amount, sizeNorm));
+    return headspaceOfSample(l, r, controlsFor(0.0f, 0.0f, amount, sizeNorm));
 }
 
-VornDsp::StereoPair VornDsp::stereoDepthWith(float l, float r, const StereoControls& s, float cosAngle, float sinAngle,
-                                             float blumleinSin) noexcept
+StereoStages::StereoPair StereoStages::blumleinOfSample(float mid, float side, const Controls& s, float sine) noexcept
 {
-    const auto [m2, s2] = depthMidSide(depthState, l, r, s, cosAngle, sinAngle);
-    const auto [m3, s3] = blumleinWith(m2, s2, s, blumleinSin);
-    return firstLanes(depthOutput(splat<Float4>(m3), splat<Float4>(s3), s));
+    const float e = mid + 0.08f * side;
+    const float diffusedA = diffuse(e, blumleinDiffA, 1.0f);
+    const float diffusedB = diffuse(e, blumleinDiffB, 1.0f);
+    const float band = blumleinBand(blumleinFilters, diffusedA, diffusedB);
+    StereoPair out;
+    blumleinSaturateOf(mid, side, band, s.blumlein, sine, out.first, out.second);
+    return out;
 }
 
-inline VornDsp::StereoPair VornDsp::depthMidSide(DepthState& state, float l, float r, const StereoControls& s,
-                                                 float cosAngle, float sinAngle) noexcept
+StereoStages::StereoPair StereoStages::headspaceOfSample(float l, float r, const Controls& s) noexcept
+{
+    const auto [mid, side] = headspaceMidSide(headState, l, r, s);
+    StereoPair out;
+    headspaceOutputOf(mid, side, s.headspace, out.first, out.second);
+    return out;
+}
+
+inline StereoStages::StereoPair StereoStages::depthMidSide(DepthState& state, float l, float r, const Controls& s,
+                                                           float cosAngle, float sinAngle) noexcept
 {
     const float dep = s.dep;
     const int n = static_cast<int>(depthLineL.size());
@@ -225,85 +309,50 @@ inline VornDsp::StereoPair VornDsp::depthMidSide(DepthState& state, float l, flo
     depthLineR.data()[w] = r;
     state.write = w + 1 < n ? w + 1 : 0;
 
-    const float yL = state.hpL.processWith(l, coeffs.hp2200);
-    const float yR = state.hpR.processWith(r, coeffs.hp2200);
+    const float yL = state.hpL.processWith(l, hp2200);
+    const float yR = state.hpR.processWith(r, hp2200);
     float m2 = 0.0f, s2 = 0.0f;
     depthArithmetic(l, r, hA, hB, yL, yR, cosAngle, sinAngle, dep, m2, s2);
     return {m2, s2};
 }
 
-VornDsp::StereoPair VornDsp::firstLanes(const Pair4& p) noexcept
-{
-    return {p.a[0], p.b[0]};
-}
-
-inline VornDsp::Pair4 VornDsp::depthOutput(Float4 mid, Float4 side, const StereoControls& s) noexcept
-{
-    Pair4 out;
-    depthOutputOf(mid, side, s.depthGain, out.a, out.b);
-    return out;
-}
-
-VornDsp::StereoPair VornDsp::blumleinWith(float mid, float side, const StereoControls& s, float v) noexcept
-{
-    const float e = mid + 0.08f * side;
-    const float da = diffuse(e, blumleinDiffA, 1.0f);
-    const float db = diffuse(e, blumleinDiffB, 1.0f);
-    return firstLanes(blumleinSaturate(splat<Float4>(mid), splat<Float4>(side),
-                                       splat<Float4>(blumleinBand(blumleinFilters, da, db)), s, splat<Float4>(v)));
-}
-
-inline float VornDsp::blumleinBand(BlumleinState& state, float diffusedA, float diffusedB) const noexcept
+inline float StereoStages::blumleinBand(BlumleinState& state, float diffusedA, float diffusedB) const noexcept
 {
     const float x = (diffusedA - diffusedB) * 0.5f;
-    const float low = state.lp760.processWith(x, coeffs.lp760);
-    const float high = state.hp1700.processWith(x, coeffs.hp1700);
-    return state.lp6200.processWith(0.36f * low + 0.42f * high, coeffs.lp6200);
+    const float low = state.lp760.processWith(x, lp760);
+    const float high = state.hp1700.processWith(x, hp1700);
+    return state.lp6200.processWith(0.36f * low + 0.42f * high, lp6200);
 }
 
-inline VornDsp::Pair4 VornDsp::blumleinSaturate(Float4 mid, Float4 side, Float4 band, const StereoControls& s,
-                                                Float4 v) noexcept
-{
-    Pair4 out;
-    blumleinSaturateOf(mid, side, band, s.blumlein, v, out.a, out.b);
-    return out;
-}
-
-void VornDsp::blumleinOfChunk(int count, const StereoControls& s) noexcept
+void StereoStages::blumleinOfChunk(int count, const Controls& s) noexcept
 {
     // blumleinWith() over the chunk's mid and side, the diffusers a run at a time.
-    float* e = chunk.blumleinIn.data();
+    float* e = scratch.blumleinIn.data();
     for (int j = 0; j < count; ++j)
-        e[j] = chunk.mid[j] + 0.08f * chunk.side[j];
-    diffuseRun(e, chunk.diffusedA.data(), chunk.scratch.data(), count, blumleinDiffA, 1.0f, wideLanes);
-    diffuseRun(e, chunk.diffusedB.data(), chunk.scratch.data(), count, blumleinDiffB, 1.0f, wideLanes);
+        e[j] = scratch.mid[j] + 0.08f * scratch.side[j];
+    diffuseRun(e, scratch.diffusedA.data(), scratch.scratch.data(), count, blumleinDiffA, 1.0f, wideLanes);
+    diffuseRun(e, scratch.diffusedB.data(), scratch.scratch.data(), count, blumleinDiffB, 1.0f, wideLanes);
 
     auto filters = blumleinFilters;
     for (int j = 0; j < count; ++j)
-        chunk.blumleinBand[j] = blumleinBand(filters, chunk.diffusedA[j], chunk.diffusedB[j]);
+        scratch.blumleinBand[j] = blumleinBand(filters, scratch.diffusedA[j], scratch.diffusedB[j]);
     blumleinFilters = filters;
     lanes::forEachStep(wideLanes, count,
                        [&](auto* width, int j) VORN_LANE_BODY
                        {
                            using F = lanes::LanesOf<decltype(width)>;
                            F mid, side;
-                           blumleinSaturateOf(lanes::load<F>(chunk.mid.data() + j),
-                                              lanes::load<F>(chunk.side.data() + j),
-                                              lanes::load<F>(chunk.blumleinBand.data() + j), s.blumlein,
-                                              lanes::load<F>(chunk.blumleinSin.data() + j), mid, side);
-                           lanes::store(chunk.mid.data() + j, mid);
-                           lanes::store(chunk.side.data() + j, side);
+                           blumleinSaturateOf(lanes::load<F>(scratch.mid.data() + j),
+                                              lanes::load<F>(scratch.side.data() + j),
+                                              lanes::load<F>(scratch.blumleinBand.data() + j), s.blumlein,
+                                              lanes::load<F>(scratch.blumleinSin.data() + j), mid, side);
+                           lanes::store(scratch.mid.data() + j, mid);
+                           lanes::store(scratch.side.data() + j, side);
                        });
 }
 
-VornDsp::StereoPair VornDsp::headspaceWith(float l, float r, const StereoControls& s) noexcept
-{
-    const auto [m2, side] = headspaceMidSide(headState, l, r, s);
-    return firstLanes(headspaceOutput(splat<Float4>(m2), splat<Float4>(side), s));
-}
-
-inline VornDsp::StereoPair VornDsp::headspaceMidSide(HeadspaceState& state, float l, float r,
-                                                     const StereoControls& s) noexcept
+inline StereoStages::StereoPair StereoStages::headspaceMidSide(HeadspaceState& state, float l, float r,
+                                                               const Controls& s) noexcept
 {
     const float m = s.headspace;
 
@@ -320,93 +369,64 @@ inline VornDsp::StereoPair VornDsp::headspaceMidSide(HeadspaceState& state, floa
     headLineR.data()[w] = r;
     state.write = w + 1 < n ? w + 1 : 0;
 
-    const float pA = state.lpA.processWith(rl, coeffs.lp2600);
-    const float pB = state.lpB.processWith(ll, coeffs.lp2600);
-    const float qA = state.hpA.processWith(rl, coeffs.hp1700);
-    const float qB = state.hpB.processWith(ll, coeffs.hp1700);
-    const float zL = state.hpL.processWith(l, coeffs.hp5200);
-    const float zR = state.hpR.processWith(r, coeffs.hp5200);
+    const float pA = state.lpA.processWith(rl, lp2600);
+    const float pB = state.lpB.processWith(ll, lp2600);
+    const float qA = state.hpA.processWith(rl, hp1700);
+    const float qB = state.hpB.processWith(ll, hp1700);
+    const float zL = state.hpL.processWith(l, hp5200);
+    const float zR = state.hpR.processWith(r, hp5200);
 
     float m2 = 0.0f, side = 0.0f;
     headspaceArithmetic(l, r, ls, rs, pA, pB, qA, qB, zL, zR, m, m2, side);
     return {m2, side};
 }
 
-inline VornDsp::Pair4 VornDsp::headspaceOutput(Float4 mid, Float4 side, const StereoControls& s) noexcept
+void StereoStages::process(float* left, float* right, const float* drift, int count, bool wide) noexcept
 {
-    Pair4 out;
-    headspaceOutputOf(mid, side, s.headspace, out.a, out.b);
-    return out;
-}
-
-void VornDsp::stereoStagesOfChunk(int count, const StereoControls& stereo) noexcept
-{
-    // Stage by stage over the chunk: the reverb in chunk.reverbL/R, its stereo-staged form back in the same place.
+    wideLanes = wide;
+    const Controls& stereo = controls;
+    // Stage by stage over the chunk: the reverb in scratch.reverbL/R, its stereo-staged form back in the same place.
     // The rotation and the Blumlein sine follow the drift oscillators alone.
     lanes::forEachStep(wideLanes, count,
                        [&](auto* width, int j) VORN_LANE_BODY
                        {
                            using F = lanes::LanesOf<decltype(width)>;
                            F cosAngle, sinAngle, blumleinSine;
-                           stereoSinesOf(stereo.dep, stereo.blumlein, lanes::load<F>(chunk.drift.data() + j), cosAngle,
-                                         sinAngle, blumleinSine);
-                           lanes::store(chunk.cosAngle.data() + j, cosAngle);
-                           lanes::store(chunk.sinAngle.data() + j, sinAngle);
-                           lanes::store(chunk.blumleinSin.data() + j, blumleinSine);
+                           stereoSinesOf(stereo.dep, stereo.blumlein, lanes::load<F>(drift + j), cosAngle, sinAngle,
+                                         blumleinSine);
+                           lanes::store(scratch.cosAngle.data() + j, cosAngle);
+                           lanes::store(scratch.sinAngle.data() + j, sinAngle);
+                           lanes::store(scratch.blumleinSin.data() + j, blumleinSine);
                        });
 
-    depthOfChunk(count, stereo);
+    depthOfChunk(left, right, count, stereo);
     blumleinOfChunk(count, stereo);
     lanes::forEachStep(wideLanes, count,
                        [&](auto* width, int j) VORN_LANE_BODY
                        {
                            using F = lanes::LanesOf<decltype(width)>;
                            F l, r;
-                           depthOutputOf(lanes::load<F>(chunk.mid.data() + j), lanes::load<F>(chunk.side.data() + j),
-                                         stereo.depthGain, l, r);
-                           lanes::store(chunk.reverbL.data() + j, l);
-                           lanes::store(chunk.reverbR.data() + j, r);
+                           depthOutputOf(lanes::load<F>(scratch.mid.data() + j),
+                                         lanes::load<F>(scratch.side.data() + j), stereo.depthGain, l, r);
+                           lanes::store(left + j, l);
+                           lanes::store(right + j, r);
                        });
-    headspaceOfChunk(count, stereo);
+    headspaceOfChunk(left, right, count, stereo);
     lanes::forEachStep(wideLanes, count,
                        [&](auto* width, int j) VORN_LANE_BODY
                        {
                            using F = lanes::LanesOf<decltype(width)>;
                            F l, r;
-                           headspaceOutputOf(lanes::load<F>(chunk.mid.data() + j),
-                                             lanes::load<F>(chunk.side.data() + j), stereo.headspace, l, r);
-                           lanes::store(chunk.reverbL.data() + j, l);
-                           lanes::store(chunk.reverbR.data() + j, r);
+                           headspaceOutputOf(lanes::load<F>(scratch.mid.data() + j),
+                                             lanes::load<F>(scratch.side.data() + j), stereo.headspace, l, r);
+                           lanes::store(left + j, l);
+                           lanes::store(right + j, r);
                        });
 }
 
-VornDsp::StereoPair VornDsp::stereoStagesOfSample(float l, float r, float drift, const StereoControls& s) noexcept
+void StereoStages::depthOfChunk(const float* left, const float* right, int count, const Controls& s) noexcept
 {
-    // The chunk's stages (stereoStagesOfChunk) for one sample, the arithmetic in one lane.
-    float cosAngle = 0.0f, sinAngle = 0.0f, blumleinSine = 0.0f;
-    stereoSinesOf(s.dep, s.blumlein, drift, cosAngle, sinAngle, blumleinSine);
-
-    // Stereo depth, with the psycho-Blumlein stage inside it.
-    const auto [mid, side] = depthMidSide(depthState, l, r, s, cosAngle, sinAngle);
-    const float e = mid + 0.08f * side;
-    const float diffusedA = diffuse(e, blumleinDiffA, 1.0f);
-    const float diffusedB = diffuse(e, blumleinDiffB, 1.0f);
-    const float band = blumleinBand(blumleinFilters, diffusedA, diffusedB);
-    float blumleinMid = 0.0f, blumleinSide = 0.0f;
-    blumleinSaturateOf(mid, side, band, s.blumlein, blumleinSine, blumleinMid, blumleinSide);
-    float depthL = 0.0f, depthR = 0.0f;
-    depthOutputOf(blumleinMid, blumleinSide, s.depthGain, depthL, depthR);
-
-    // Headspace.
-    const auto [headMid, headSide] = headspaceMidSide(headState, depthL, depthR, s);
-    float outL = 0.0f, outR = 0.0f;
-    headspaceOutputOf(headMid, headSide, s.headspace, outL, outR);
-    return {outL, outR};
-}
-
-void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
-{
-    // depthMidSide() over the chunk's reverb into chunk.mid and chunk.side. Where the taps allow, the whole chunk
+    // depthMidSide() over the chunk's reverb into scratch.mid and scratch.side. Where the taps allow, the whole chunk
     // enters the lines at once and each tap is read as one run, so that only the filters go sample by sample and
     // the rest four samples at a time.
     const int n = static_cast<int>(depthLineL.size());
@@ -416,24 +436,23 @@ void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
         auto state = depthState;
         for (int j = 0; j < count; ++j)
         {
-            const auto [m, sd] =
-                depthMidSide(state, chunk.reverbL[j], chunk.reverbR[j], s, chunk.cosAngle[j], chunk.sinAngle[j]);
-            chunk.mid[j] = m;
-            chunk.side[j] = sd;
+            const auto [m, sd] = depthMidSide(state, left[j], right[j], s, scratch.cosAngle[j], scratch.sinAngle[j]);
+            scratch.mid[j] = m;
+            scratch.side[j] = sd;
         }
         depthState = state;
         return;
     }
 
     const int w = depthState.write;
-    float* tapA = chunk.tapA.data();
-    float* tapB = chunk.tapB.data();
+    float* tapA = scratch.tapA.data();
+    float* tapB = scratch.tapB.data();
     for (const bool afterWrites : {false, true})
     {
         if (afterWrites)
         {
-            writeRun(depthLineL.data(), n, w, chunk.reverbL.data(), count);
-            writeRun(depthLineR.data(), n, w, chunk.reverbR.data(), count);
+            writeRun(depthLineL.data(), n, w, left, count);
+            writeRun(depthLineR.data(), n, w, right, count);
         }
         if ((orderA == TapOrder::afterWrites) == afterWrites)
             readRun(depthLineR.data(), n, indexBehind(w, s.depthTapA, n), tapA, count);
@@ -447,8 +466,8 @@ void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
     {
         tapA[j] = state.lpA.processWith(tapA[j], s.depthLowPass);
         tapB[j] = state.lpB.processWith(tapB[j], s.depthLowPass);
-        chunk.highL[j] = state.hpL.processWith(chunk.reverbL[j], coeffs.hp2200);
-        chunk.highR[j] = state.hpR.processWith(chunk.reverbR[j], coeffs.hp2200);
+        scratch.highL[j] = state.hpL.processWith(left[j], hp2200);
+        scratch.highR[j] = state.hpR.processWith(right[j], hp2200);
     }
     depthState = state;
 
@@ -458,18 +477,18 @@ void VornDsp::depthOfChunk(int count, const StereoControls& s) noexcept
                            using F = lanes::LanesOf<decltype(width)>;
                            using lanes::load;
                            F mid, side;
-                           depthArithmetic(load<F>(chunk.reverbL.data() + j), load<F>(chunk.reverbR.data() + j),
-                                           load<F>(tapA + j), load<F>(tapB + j), load<F>(chunk.highL.data() + j),
-                                           load<F>(chunk.highR.data() + j), load<F>(chunk.cosAngle.data() + j),
-                                           load<F>(chunk.sinAngle.data() + j), s.dep, mid, side);
-                           lanes::store(chunk.mid.data() + j, mid);
-                           lanes::store(chunk.side.data() + j, side);
+                           depthArithmetic(load<F>(left + j), load<F>(right + j), load<F>(tapA + j), load<F>(tapB + j),
+                                           load<F>(scratch.highL.data() + j), load<F>(scratch.highR.data() + j),
+                                           load<F>(scratch.cosAngle.data() + j), load<F>(scratch.sinAngle.data() + j),
+                                           s.dep, mid, side);
+                           lanes::store(scratch.mid.data() + j, mid);
+                           lanes::store(scratch.side.data() + j, side);
                        });
 }
 
-void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
+void StereoStages::headspaceOfChunk(const float* left, const float* right, int count, const Controls& s) noexcept
 {
-    // headspaceMidSide() over the chunk's reverb into chunk.mid and chunk.side, the lines a run at a time where the
+    // headspaceMidSide() over the chunk's reverb into scratch.mid and scratch.side, the lines a run at a time where the
     // taps allow, as in depthOfChunk.
     const int n = static_cast<int>(headLineL.size());
     const int w = headState.write;
@@ -482,24 +501,24 @@ void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
         auto state = headState;
         for (int j = 0; j < count; ++j)
         {
-            const auto [m, sd] = headspaceMidSide(state, chunk.reverbL[j], chunk.reverbR[j], s);
-            chunk.mid[j] = m;
-            chunk.side[j] = sd;
+            const auto [m, sd] = headspaceMidSide(state, left[j], right[j], s);
+            scratch.mid[j] = m;
+            scratch.side[j] = sd;
         }
         headState = state;
         return;
     }
 
-    float* shortL = chunk.tapA.data();
-    float* shortR = chunk.tapB.data();
-    float* longL = chunk.tapC.data();
-    float* longR = chunk.tapD.data();
+    float* shortL = scratch.tapA.data();
+    float* shortR = scratch.tapB.data();
+    float* longL = scratch.tapC.data();
+    float* longR = scratch.tapD.data();
     for (const bool afterWrites : {false, true})
     {
         if (afterWrites)
         {
-            writeRun(headLineL.data(), n, w, chunk.reverbL.data(), count);
-            writeRun(headLineR.data(), n, w, chunk.reverbR.data(), count);
+            writeRun(headLineL.data(), n, w, left, count);
+            writeRun(headLineR.data(), n, w, right, count);
         }
         if ((shortOrder == TapOrder::afterWrites) == afterWrites)
         {
@@ -515,17 +534,17 @@ void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
 
     auto state = headState;
     state.write = w + count < n ? w + count : w + count - n;
-    float* lowA = chunk.lowA.data();
-    float* lowB = chunk.lowB.data();
+    float* lowA = scratch.lowA.data();
+    float* lowB = scratch.lowB.data();
     for (int j = 0; j < count; ++j)
     {
         const float rl = longR[j], ll = longL[j];
-        lowA[j] = state.lpA.processWith(rl, coeffs.lp2600);
-        lowB[j] = state.lpB.processWith(ll, coeffs.lp2600);
-        longR[j] = state.hpA.processWith(rl, coeffs.hp1700);
-        longL[j] = state.hpB.processWith(ll, coeffs.hp1700);
-        chunk.highL[j] = state.hpL.processWith(chunk.reverbL[j], coeffs.hp5200);
-        chunk.highR[j] = state.hpR.processWith(chunk.reverbR[j], coeffs.hp5200);
+        lowA[j] = state.lpA.processWith(rl, lp2600);
+        lowB[j] = state.lpB.processWith(ll, lp2600);
+        longR[j] = state.hpA.processWith(rl, hp1700);
+        longL[j] = state.hpB.processWith(ll, hp1700);
+        scratch.highL[j] = state.hpL.processWith(left[j], hp5200);
+        scratch.highR[j] = state.hpR.processWith(right[j], hp5200);
     }
     headState = state;
 
@@ -535,13 +554,13 @@ void VornDsp::headspaceOfChunk(int count, const StereoControls& s) noexcept
                            using F = lanes::LanesOf<decltype(width)>;
                            using lanes::load;
                            F mid, side;
-                           headspaceArithmetic(load<F>(chunk.reverbL.data() + j), load<F>(chunk.reverbR.data() + j),
-                                               load<F>(shortL + j), load<F>(shortR + j), load<F>(lowA + j),
-                                               load<F>(lowB + j), load<F>(longR + j), load<F>(longL + j),
-                                               load<F>(chunk.highL.data() + j), load<F>(chunk.highR.data() + j),
+                           headspaceArithmetic(load<F>(left + j), load<F>(right + j), load<F>(shortL + j),
+                                               load<F>(shortR + j), load<F>(lowA + j), load<F>(lowB + j),
+                                               load<F>(longR + j), load<F>(longL + j),
+                                               load<F>(scratch.highL.data() + j), load<F>(scratch.highR.data() + j),
                                                s.headspace, mid, side);
-                           lanes::store(chunk.mid.data() + j, mid);
-                           lanes::store(chunk.side.data() + j, side);
+                           lanes::store(scratch.mid.data() + j, mid);
+                           lanes::store(scratch.side.data() + j, side);
                        });
 }
 

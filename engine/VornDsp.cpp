@@ -29,7 +29,6 @@ void VornDsp::prepare(double newSampleRate, int)
 
     tank.prepare(sampleRate);
     controlsDerived = false; // the sample rate and the lines' lengths are among what the controls follow
-    stereoPrepared = false;
 
     inDiffL[0].prepare(sampleRate, 3.7f, 0.58f);
     inDiffL[1].prepare(sampleRate, 9.1f, 0.54f);
@@ -39,20 +38,13 @@ void VornDsp::prepare(double newSampleRate, int)
     outDiffL[1].prepare(sampleRate, 29.7f, 0.48f);
     outDiffR[0].prepare(sampleRate, 15.1f, 0.52f);
     outDiffR[1].prepare(sampleRate, 31.9f, 0.48f);
-    blumleinDiffA[0].prepare(sampleRate, 5.9f, 0.62f);
-    blumleinDiffA[1].prepare(sampleRate, 17.3f, 0.54f);
-    blumleinDiffB[0].prepare(sampleRate, 7.1f, 0.61f);
-    blumleinDiffB[1].prepare(sampleRate, 19.7f, 0.53f);
+    stereoStages.prepare(sampleRate);
 
     echoes.prepare(sampleRate);
     shifterL.prepare(sampleRate, 90.0f);
     shifterR.prepare(sampleRate, 90.0f);
 
     predelayLine.assign(bufferLength(sampleRate), 0.0f);
-    depthLineL.assign(bufferLength(sampleRate * 0.044), 0.0f);
-    depthLineR.assign(depthLineL.size(), 0.0f);
-    headLineL.assign(bufferLength(sampleRate * 0.07), 0.0f);
-    headLineR.assign(headLineL.size(), 0.0f);
 
     coeffs.lp300 = onePoleCoefficient(300.0f, sr);
     coeffs.lp3000 = onePoleCoefficient(3000.0f, sr);
@@ -61,18 +53,12 @@ void VornDsp::prepare(double newSampleRate, int)
     coeffs.c200 = onePoleCoefficient(200.0f, sr);
     coeffs.lp6200 = onePoleCoefficient(6200.0f, sr);
     coeffs.lp7600 = onePoleCoefficient(7600.0f, sr);
-    coeffs.hp2200 = onePoleCoefficient(2200.0f, sr);
-    coeffs.lp760 = onePoleCoefficient(760.0f, sr);
-    coeffs.hp1700 = onePoleCoefficient(1700.0f, sr);
-    coeffs.lp2600 = onePoleCoefficient(2600.0f, sr);
-    coeffs.hp5200 = onePoleCoefficient(5200.0f, sr);
     coeffs.duckAttack = std::exp(-1.0f / (0.014f * sr));
     coeffs.duckRelease = std::exp(-1.0f / (0.26f * sr));
     coeffs.gainFall = std::exp(-1.0f / (0.03f * sr));
     coeffs.gainRise = std::exp(-1.0f / (0.18f * sr));
 
     // The cached control-following coefficients belong to the old rate.
-    depthLpCoefficient = {};
     inputHighPassCoefficient = {};
 
     earlyReflections.prepare(sampleRate, static_cast<int>(predelayLine.size()));
@@ -90,7 +76,7 @@ void VornDsp::reset()
 {
     tank.reset();
 
-    for (auto* pair : {&inDiffL, &inDiffR, &outDiffL, &outDiffR, &blumleinDiffA, &blumleinDiffB})
+    for (auto* pair : {&inDiffL, &inDiffR, &outDiffL, &outDiffR})
         for (auto& diffuser : *pair)
             diffuser.reset();
 
@@ -100,13 +86,7 @@ void VornDsp::reset()
     clear(predelayLine);
     predelayWrite = 0;
 
-    clear(depthLineL);
-    clear(depthLineR);
-    clear(headLineL);
-    clear(headLineR);
-    depthState = {};
-    blumleinFilters = {};
-    headState = {};
+    stereoStages.reset();
     for (auto* lp : {&analysisLow, &analysisMid, &limiterLp1, &limiterLp2, &narrowL, &narrowR, &softenL, &softenR,
                      &noiseLpL, &noiseLpR})
         lp->reset();

@@ -10,6 +10,7 @@
 #include "engine/LaneMath.h"
 #include "engine/PitchShifter.h"
 #include "engine/Random.h"
+#include "engine/StereoStages.h"
 #include "engine/Tank.h"
 #include "engine/TankBank.h"
 #include "engine/VintageConverter.h"
@@ -83,13 +84,22 @@ public:
     }
 
     /** Mid/side rotation, cross-channel reflections and high side, then the psycho-Blumlein stage. */
-    StereoPair applyStereoDepth(float l, float r, float amount, float blend, float lfo) noexcept;
+    StereoPair applyStereoDepth(float l, float r, float amount, float blend, float lfo) noexcept
+    {
+        return stereoStages.stereoDepth(l, r, amount, blend, lfo);
+    }
 
     /** Adds a decorrelated, band-limited side signal and saturates the side against the mid. */
-    StereoPair applyPsychoBlumlein(float mid, float side, float amount, float lfo) noexcept;
+    StereoPair applyPsychoBlumlein(float mid, float side, float amount, float lfo) noexcept
+    {
+        return stereoStages.psychoBlumlein(mid, side, amount, lfo);
+    }
 
     /** Room-size dependent delayed, filtered side components, side saturated again. */
-    StereoPair applyHeadspace(float l, float r, float amount, float sizeNorm) noexcept;
+    StereoPair applyHeadspace(float l, float r, float amount, float sizeNorm) noexcept
+    {
+        return stereoStages.headspace(l, r, amount, sizeNorm);
+    }
 
     /** 13.5 kHz low-pass, 16-bit truncation, a slight non-linearity and dither. */
     StereoPair processVintageConverter(float l, float r) noexcept { return converter.processSample(l, r); }
@@ -137,34 +147,15 @@ private:
     /** Coefficients that depend only on the sample rate, computed by prepare with the stages' own formulas. */
     struct Coefficients
     {
-        float lp300 = 0, lp3000 = 0;             // input analysis
-        float hp30 = 0, lp13000 = 0;             // band limiter
-        float c200 = 0;                          // bass narrowing
-        float lp6200 = 0, lp7600 = 0;            // softening, Blumlein band, noise
-        float hp2200 = 0, lp760 = 0, hp1700 = 0; // stereo depth, Blumlein, headspace
-        float lp2600 = 0, hp5200 = 0;            // headspace
-        float duckAttack = 0, duckRelease = 0;   // ducking envelope
-        float gainFall = 0, gainRise = 0;        // ducking gain
+        float lp300 = 0, lp3000 = 0;           // input analysis
+        float hp30 = 0, lp13000 = 0;           // band limiter
+        float c200 = 0;                        // bass narrowing
+        float lp6200 = 0, lp7600 = 0;          // softening, noise
+        float duckAttack = 0, duckRelease = 0; // ducking envelope
+        float gainFall = 0, gainRise = 0;      // ducking gain
     };
 
 private:
-    /** A one-pole coefficient for a cutoff that follows a control, recomputed only when the cutoff changes. */
-    struct FollowingCoefficient
-    {
-        float get(float cutoffHz, float sr) noexcept
-        {
-            if (cutoffHz != cutoff)
-            {
-                cutoff = cutoffHz;
-                value = onePoleCoefficient(cutoffHz, sr);
-            }
-            return value;
-        }
-
-        float cutoff = std::numeric_limits<float>::quiet_NaN();
-        float value = 0.0f;
-    };
-
     /** What the stages derive from the records alone: the same for a whole block. */
     struct BlockControls
     {
@@ -196,68 +187,6 @@ private:
     /** The block's controls, derived again only when their inputs changed. */
     const BlockControls& controlsFor(const ControlInputs& in) noexcept;
 
-    struct DepthState
-    {
-        int write = 0;
-        OnePoleLP lpA, lpB;
-        OnePoleHP hpL, hpR;
-    };
-
-    struct BlumleinState
-    {
-        OnePoleLP lp760, lp6200;
-        OnePoleHP hp1700;
-    };
-
-    struct HeadspaceState
-    {
-        int write = 0;
-        OnePoleLP lpA, lpB;
-        OnePoleHP hpA, hpB, hpL, hpR;
-    };
-
-    /** What the stereo stages make of their amounts (clamped), the same for a whole block. */
-    struct StereoControls
-    {
-        float dep = 0, blumlein = 0, depthLowPass = 0, depthGain = 1, headspace = 0;
-        int depthTapA = 0, depthTapB = 0, headShort = 1, headLong = 0;
-    };
-
-    StereoControls stereoControls(float amount, float blend, float headspace, float sizeNorm) noexcept;
-    /** What the stereo stages take from the drift oscillators (lfo): the rotation's cosine and sine and the
-        Blumlein stage's sine, four samples at a time. */
-    struct StereoSines
-    {
-        lanes::Float4 cosAngle, sinAngle, blumlein;
-    };
-    static StereoSines stereoSines(const StereoControls& s, lanes::Float4 lfo) noexcept;
-
-    // The stereo stages with their controls worked out beforehand, and the sines and cosines they need.
-    StereoPair stereoDepthWith(float l, float r, const StereoControls& s, float cosAngle, float sinAngle,
-                               float blumleinSin) noexcept;
-    StereoPair blumleinWith(float mid, float side, const StereoControls& s, float v) noexcept;
-    void blumleinOfChunk(int count, const StereoControls& s) noexcept;
-    void depthOfChunk(int count, const StereoControls& s) noexcept;
-    void headspaceOfChunk(int count, const StereoControls& s) noexcept;
-    void stereoStagesOfChunk(int count, const StereoControls& s) noexcept;
-
-    // Their parts: the filters and lines, which run sample by sample, and the memoryless rest, four samples at a
-    // time.
-    struct Pair4
-    {
-        lanes::Float4 a, b;
-    };
-    static StereoPair firstLanes(const Pair4& p) noexcept;
-    StereoPair depthMidSide(DepthState& state, float l, float r, const StereoControls& s, float cosAngle,
-                            float sinAngle) noexcept;
-    static Pair4 depthOutput(lanes::Float4 mid, lanes::Float4 side, const StereoControls& s) noexcept;
-    float blumleinBand(BlumleinState& state, float diffusedA, float diffusedB) const noexcept;
-    static Pair4 blumleinSaturate(lanes::Float4 mid, lanes::Float4 side, lanes::Float4 band, const StereoControls& s,
-                                  lanes::Float4 v) noexcept;
-    StereoPair headspaceMidSide(HeadspaceState& state, float l, float r, const StereoControls& s) noexcept;
-    static Pair4 headspaceOutput(lanes::Float4 mid, lanes::Float4 side, const StereoControls& s) noexcept;
-    StereoPair headspaceWith(float l, float r, const StereoControls& s) noexcept;
-
     /** Per-sample values handed from one stage of the signal flow to the next, for a chunk of samples. The
         block is processed chunk by chunk, each stage over the whole chunk in turn, so that the work of
         neighbouring samples can overlap. */
@@ -279,10 +208,8 @@ private:
         Samples inL{}, inR{}, outL{}, outR{};
         Samples mono{}, level{}, wander{}, drift{}, cents{}, x0{}, sub{};
         Samples earlyL{}, earlyR{}, echoL{}, echoR{}, tankInL{}, tankInR{}, modRate{}, reverbL{}, reverbR{};
-        Samples cosAngle{}, sinAngle{}, blumleinSin{}, mid{}, side{};
         Samples phaseA{}, phaseB{}, duck{}, noiseL{}, noiseR{};
-        Samples bandLimited{}, blumleinIn{}, diffusedA{}, diffusedB{}, blumleinBand{}, scratch{};
-        Samples tapA{}, tapB{}, tapC{}, tapD{}, lowA{}, lowB{}, highL{}, highR{}; // the stereo stages' taps and filters
+        Samples bandLimited{}, scratch{};
         Samples duckEnvelope{};
         /** Four values per sample, one row of four after another: what several recursions that run side by side
             take in or give out. */
@@ -307,8 +234,6 @@ private:
     FrontSample frontOfSample(float inL, float inR, const BlockControls& controls, const Advanced& advanced) noexcept;
     /** Bass narrowing, output diffusion, softening, detune and the stereo stages, of the banks' outputs. */
     StereoPair reverbOutputOfSample(float l, float r, const FrontSample& front, const BlockControls& controls) noexcept;
-    /** Stereo depth, psycho-Blumlein and headspace for one sample; drift is the drift oscillators' value. */
-    StereoPair stereoStagesOfSample(float l, float r, float drift, const StereoControls& s) noexcept;
 
     /** The work the chunks need done once per block before they run; what follows from controls that have not
         changed since the last block is kept. */
@@ -345,14 +270,8 @@ private:
     BlockControls blockControls; // the controls of the last block, derived from blockInputs
     ControlInputs blockInputs{};
     bool controlsDerived = false;
-    StereoControls blockStereo; // the stereo stages' controls for the block
-    // What blockStereo was derived from (none yet, while stereoPrepared is false); equal inputs skip deriving.
-    std::array<float, 4> stereoInputs{};
-    bool stereoPrepared = false;
-
-    // Diffusers: input and output pairs, and the psycho-Blumlein pairs.
+    // Diffusers: input and output pairs.
     std::array<AllpassDiffuser, 2> inDiffL, inDiffR, outDiffL, outDiffR;
-    std::array<AllpassDiffuser, 2> blumleinDiffA, blumleinDiffB;
 
     PitchShifter shifterL, shifterR;
 
@@ -366,15 +285,7 @@ private:
         return {predelayLine.data(), static_cast<int>(predelayLine.size()), predelayWrite};
     }
 
-    // Stereo depth, psycho-Blumlein and headspace: lines, and the running state of each stage (write index,
-    // filters), kept together so that a chunk can run on a copy held in registers.
-    std::vector<float> depthLineL, depthLineR;
-    DepthState depthState;
-    FollowingCoefficient depthLpCoefficient;
-    BlumleinState blumleinFilters;
-    std::vector<float> headLineL, headLineR;
-    HeadspaceState headState;
-
+    StereoStages stereoStages;
     EchoLines echoes;
 
     // Input analysis, input high-pass and band limiter.
