@@ -157,12 +157,9 @@ VornDsp::StereoPair VornDsp::reverbOutputOfSample(float l, float r, const FrontS
     l = l * (1.0f - kSoftening * s) + kSoftening * s * softenL.processWith(l, coeffs.lp6200);
     r = r * (1.0f - kSoftening * s) + kSoftening * s * softenR.processWith(r, coeffs.lp6200);
 
-    // Detune: the shifters wait untouched while the shift is negligible.
-    if (k.detune != 0.0f && std::abs(front.cents) >= 0.001f)
-    {
-        l = shifterL.process(l, -0.5f * front.cents);
-        r = shifterR.process(r, 0.5f * front.cents);
-    }
+    // Detune, while it is on.
+    if (k.detune != 0.0f)
+        detune.processSample(l, r, front.cents);
 
     return stereoStages.processSample(l, r, front.drift);
 }

@@ -492,10 +492,9 @@ void VornDsp::runReverbOutput(int count, const BlockControls& k) noexcept
     softenL = softL;
     softenR = softR;
 
-    // Detune: the shifters wait untouched while the shift is negligible.
+    // Detune, while it is on.
     if (k.detune != 0.0f)
-        PitchShifter::processPair(shifterL, shifterR, chunk.reverbL.data(), chunk.reverbR.data(), chunk.cents.data(),
-                                  count);
+        detune.process(chunk.reverbL.data(), chunk.reverbR.data(), chunk.cents.data(), count);
 
     // Stereo stages: depth, psycho-Blumlein, headspace.
     stereoStages.process(chunk.reverbL.data(), chunk.reverbR.data(), chunk.drift.data(), count, wideLanes);

@@ -41,8 +41,7 @@ void VornDsp::prepare(double newSampleRate, int)
     stereoStages.prepare(sampleRate);
 
     echoes.prepare(sampleRate);
-    shifterL.prepare(sampleRate, 90.0f);
-    shifterR.prepare(sampleRate, 90.0f);
+    detune.prepare(sampleRate);
 
     predelayLine.assign(bufferLength(sampleRate), 0.0f);
 
@@ -80,8 +79,7 @@ void VornDsp::reset()
         for (auto& diffuser : *pair)
             diffuser.reset();
 
-    shifterL.reset();
-    shifterR.reset();
+    detune.reset();
 
     clear(predelayLine);
     predelayWrite = 0;

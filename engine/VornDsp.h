@@ -121,8 +121,8 @@ public:
         lacks it. */
     void useWideLanes(bool wide) noexcept { wideLanes = wide && wideLanesAvailable(); }
 
-    PitchShifter& leftShifter() noexcept { return shifterL; }
-    PitchShifter& rightShifter() noexcept { return shifterR; }
+    PitchShifter& leftShifter() noexcept { return detune.left; }
+    PitchShifter& rightShifter() noexcept { return detune.right; }
 
     /** What the stages give for each sample, recorded while a trace is attached: so that a test comparing the
         chunked engine with the plain reference can name the first stage where they part. */
@@ -273,7 +273,7 @@ private:
     // Diffusers: input and output pairs.
     std::array<AllpassDiffuser, 2> inDiffL, inDiffR, outDiffL, outDiffR;
 
-    PitchShifter shifterL, shifterR;
+    Detune detune;
 
     // Predelay line (mono), also read by the early reflections and the sub tap.
     std::vector<float> predelayLine;
