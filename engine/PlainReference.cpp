@@ -16,7 +16,7 @@ VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameter
     const auto k = deriveControls(controlInputsOf(parameters, preset, dna, advanced));
     prepareBlock(k, advanced);
 
-    const FrontSample front = frontOfSample(inL, inR, k, advanced);
+    const Front::Sample frontOut = front.processSample(inL, inR, k, advanced);
 
     // Early reflections, read from the predelay line the sample has just entered.
     const StereoPair early =
@@ -29,32 +29,30 @@ VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameter
     const bool reverbFeedsEcho = advanced.routing == 2;
     StereoPair echo{0.0f, 0.0f};
     if (!reverbFeedsEcho)
-        echo = processEcho(front.mono, inR, 0.0f, 0.0f, advanced);
+        echo = processEcho(frontOut.mono, inR, 0.0f, 0.0f, advanced);
 
     // Tank input: the predelayed signal and the sub tap, band-limited, through the input diffusers.
-    const float limited = bandlimit(send + (front.x0 + front.sub));
-    const float tankInL = diffuse(limited, inDiffL, k.inputDiffusion);
-    const float tankInR = diffuse(limited, inDiffR, k.inputDiffusion);
+    const auto [tankInL, tankInR] = front.tankInputOfSample(send, frontOut, k.inputDiffusion);
 
     // Tank: the two banks, the right one's modulation a little faster; while the tail is off neither is touched.
     StereoPair reverb{0.0f, 0.0f};
     if (k.tankOn)
     {
-        const float modRate = front.wander * k.modRate;
+        const float modRate = frontOut.wander * k.modRate;
         reverb = {tank.processSample(tank.left(), tankInL, modRate),
                   tank.processSample(tank.right(), tankInR, modRate * Tank::kRightBankRateScale)};
     }
     const float tankOutL = reverb.first, tankOutR = reverb.second;
-    reverb = reverbOutputOfSample(reverb.first, reverb.second, front, k);
+    reverb = reverbOutputOfSample(reverb.first, reverb.second, frontOut, k);
 
     if (reverbFeedsEcho)
-        echo = processEcho(front.mono, inR, reverb.first, reverb.second, advanced);
+        echo = processEcho(frontOut.mono, inR, reverb.first, reverb.second, advanced);
 
     // Mix: the ducked wet reverb and the noise floor, then the early reflections and echoes, which bypass the
     // tank, the stereo stages and the ducking.
     const float tail = k.tail, gain = advanced.outputGain;
-    const float wetL = reverb.first * tail * gain * front.duck + front.noiseL;
-    const float wetR = reverb.second * tail * gain * front.duck + front.noiseR;
+    const float wetL = reverb.first * tail * gain * frontOut.duck + frontOut.noiseL;
+    const float wetR = reverb.second * tail * gain * frontOut.duck + frontOut.noiseR;
     StereoPair out{(wetL + tail * early.first * gain) + echo.first * k.delayMix * gain,
                    (wetR + tail * early.second * gain) + echo.second * k.delayMix * gain};
 
@@ -66,79 +64,18 @@ VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameter
                             softLimitOutput(inR * (1.0f - k.dw) + k.dw * out.second)};
 
     if (trace != nullptr && trace->samples.size() < trace->samples.capacity())
-        trace->samples.push_back(
-            {{front.x0, front.sub, front.wander, front.drift, front.cents, front.duck, front.noiseL, front.noiseR},
-             {early.first, early.second},
-             {echo.first, echo.second},
-             {tankInL, tankInR},
-             {tankOutL, tankOutR},
-             {reverb.first, reverb.second},
-             {result.first, result.second}});
+        trace->samples.push_back({{frontOut.x0, frontOut.sub, frontOut.wander, frontOut.drift, frontOut.cents,
+                                   frontOut.duck, frontOut.noiseL, frontOut.noiseR},
+                                  {early.first, early.second},
+                                  {echo.first, echo.second},
+                                  {tankInL, tankInR},
+                                  {tankOutL, tankOutR},
+                                  {reverb.first, reverb.second},
+                                  {result.first, result.second}});
     return result;
 }
 
-VornDsp::FrontSample VornDsp::frontOfSample(float inL, float inR, const BlockControls& k,
-                                            const Advanced& advanced) noexcept
-{
-    FrontSample f;
-
-    // Modulation: the wander of every modulation rate, and the drift oscillators following it.
-    advancePhase(wanderPhase[0], k.wanderIncrementA);
-    advancePhase(wanderPhase[1], k.wanderIncrementB);
-    f.wander = 1.0f + kWanderDepth * oscillatorPair(wanderPhase[0], wanderPhase[1]);
-    const float r2 = f.wander * k.driftRate;
-    advancePhase(driftPhase[0], kTwoPi * r2 / k.sr);
-    advancePhase(driftPhase[1], kTwoPi * kDriftSecondSine * r2 / k.sr);
-    f.drift = oscillatorPair(driftPhase[0], driftPhase[1]);
-
-    // Input analysis: two low-passes split the mono input into three bands, whose peak followers give its level.
-    f.mono = (inL + inR) * 0.5f;
-    const float low = analysisLow.processWith(f.mono, coeffs.lp300);
-    const float mid = analysisMid.processWith(f.mono, coeffs.lp3000);
-    const float bands[3] = {low - 0.0f, mid - low, f.mono - mid};
-    for (size_t i = 0; i < 3; ++i)
-    {
-        const float magnitude = std::abs(bands[i]);
-        const float decayed = kBandRelease * bandEnv[i] + kBandFollow * magnitude;
-        bandEnv[i] = magnitude < decayed ? decayed : magnitude;
-    }
-    f.level = std::min((bandEnv[0] + bandEnv[1] + bandEnv[2]) / 3.0f * kLevelScale, 1.0f);
-
-    // Input high-pass; predelay, then the sub tap behind the advanced write index.
-    const float sum = (bands[0] + bands[1]) + bands[2];
-    const float h = inputHighPass.processWith(sum, inputHighPassCoefficient.get(k.lowCutHz, k.sr));
-    f.x0 = advancePredelay(h, k.predelaySamples);
-    const int n = static_cast<int>(predelayLine.size());
-    f.sub = predelayLine[static_cast<size_t>(indexBehind(predelayWrite, k.subSamples, n))] * advanced.subLevel;
-
-    // Ducking under the input: fast attack, slow release, and the gain following the envelope.
-    const float duckTarget = kDuckFromSignal * std::abs(f.x0) + kDuckFromLevel * f.level;
-    const float q = duckTarget > duckEnv ? coeffs.duckAttack : coeffs.duckRelease;
-    duckEnv = q * duckEnv + (1.0f - q) * duckTarget;
-    const float gainTarget = kDuckRest - kDuckRange * duckEnv / (duckEnv + kDuckKnee);
-    const float qGain = gainTarget < duckGain ? coeffs.gainFall : coeffs.gainRise;
-    duckGain = qGain * duckGain + (1.0f - qGain) * gainTarget;
-    f.duck = duckGain;
-
-    // Detune depth in cents, partly following the input level.
-    f.cents = k.detune * f.drift * (kDetuneDepth + kDetuneDepthPerLevel * (k.unlinked + f.level * k.link));
-
-    // Noise floor: two draws a sample, a little wider than mono, low-passed, rising a little under programme.
-    const float u1 = nextRandom(noiseSeed);
-    const float u2 = nextRandom(noiseSeed);
-    const float nm = (u1 + u2) * 0.5f;
-    const float ns = (u1 - u2) * 0.5f;
-    const float noiseL = noiseLpL.processWith(nm + kNoiseSide * ns, coeffs.lp7600);
-    const float noiseR = noiseLpR.processWith(nm - kNoiseSide * ns, coeffs.lp7600);
-    const float follow = kNoiseFollowDuck * duckEnv;
-    const float clamped = follow < 0.0f ? 0.0f : (1.0f < follow ? 1.0f : follow);
-    const float amp = k.tail * (kNoiseFloor + kNoiseUnderProgramme * clamped);
-    f.noiseL = amp * noiseL;
-    f.noiseR = amp * noiseR * kNoiseRightTrim;
-    return f;
-}
-
-VornDsp::StereoPair VornDsp::reverbOutputOfSample(float l, float r, const FrontSample& front,
+VornDsp::StereoPair VornDsp::reverbOutputOfSample(float l, float r, const Front::Sample& frontOut,
                                                   const BlockControls& k) noexcept
 {
     // Bass narrowing: the lows move towards mono.
@@ -159,9 +96,9 @@ VornDsp::StereoPair VornDsp::reverbOutputOfSample(float l, float r, const FrontS
 
     // Detune, while it is on.
     if (k.detune != 0.0f)
-        detune.processSample(l, r, front.cents);
+        detune.processSample(l, r, frontOut.cents);
 
-    return stereoStages.processSample(l, r, front.drift);
+    return stereoStages.processSample(l, r, frontOut.drift);
 }
 
 } // namespace vorn

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engine/AllpassDiffuser.h"
+#include "engine/BlockControls.h"
+#include "engine/Chunk.h"
 #include "engine/CircuitDna.h"
 #include "engine/DelayReads.h"
 #include "engine/EarlyReflections.h"
 #include "engine/EchoLines.h"
 #include "engine/EngineRecords.h"
 #include "engine/Filters.h"
+#include "engine/Front.h"
 #include "engine/LaneMath.h"
 #include "engine/PitchShifter.h"
 #include "engine/Random.h"
@@ -57,8 +60,7 @@ public:
     // The stages, each reachable on its own so that it can be measured.
 
     /** The tank's input band limiter: 30 Hz high-pass, then two 13 kHz low-passes. */
-    float bandlimit(float x) noexcept;
-    float bandlimitWith(OnePoleHP& hp, OnePoleLP& lp1, OnePoleLP& lp2, float x) const noexcept;
+    float bandlimit(float x) noexcept { return front.bandlimit(x); }
 
     /** Runs one bank of the tank for one sample and returns its output. */
     float processDelayBank(Bank& bank, float input, float decaySeconds, float rtLow, float rtHigh, float sizeFactor,
@@ -72,10 +74,7 @@ public:
     Bank& rightBank() noexcept { return tank.right(); }
 
     /** Reads the predelay line delaySamples behind its write index, then writes h and advances. */
-    float advancePredelay(float h, int delaySamples) noexcept;
-
-    /** advancePredelay on any line of n samples with its write index. */
-    static float advanceLine(float* line, int n, int& write, float h, int delaySamples) noexcept;
+    float advancePredelay(float h, int delaySamples) noexcept { return front.advancePredelay(h, delaySamples); }
 
     /** The early-reflection pattern of a character preset, read from the predelay line. */
     StereoPair processEarlyReflections(int index, float level) noexcept
@@ -111,7 +110,7 @@ public:
     }
 
     /** The ducking gain: 1.055 at rest, down towards 0.91 under loud input. */
-    float getDuckGain() const noexcept { return duckGain; }
+    float getDuckGain() const noexcept { return front.duckingGain(); }
 
     /** Whether this processor can run the tank and the early reflections eight lanes wide; the engine then does
         so unless told not to. */
@@ -147,26 +146,8 @@ private:
     /** Coefficients that depend only on the sample rate, computed by prepare with the stages' own formulas. */
     struct Coefficients
     {
-        float lp300 = 0, lp3000 = 0;           // input analysis
-        float hp30 = 0, lp13000 = 0;           // band limiter
-        float c200 = 0;                        // bass narrowing
-        float lp6200 = 0, lp7600 = 0;          // softening, noise
-        float duckAttack = 0, duckRelease = 0; // ducking envelope
-        float gainFall = 0, gainRise = 0;      // ducking gain
-    };
-
-private:
-    /** What the stages derive from the records alone: the same for a whole block. */
-    struct BlockControls
-    {
-        float sr = 48000.0f;
-        float wanderIncrementA = 0, wanderIncrementB = 0, driftRate = 0;
-        float rl = 1, rh = 1, diffusion = 0, softening = 0, density = 0, stereoDepth = 0, headspace = 0, blumlein = 0;
-        float tail = 0, dw = 0, lfo = 0, lowCutHz = 0, link = 0, unlinked = 0, detune = 0;
-        int predelaySamples = 1, subSamples = 1, taps = 1;
-        bool earlyOn = false, tankOn = false;
-        float inputDiffusion = 0, decaySeconds = 0, sizeFactor = 0, modRate = 0, outputDiffusion = 0;
-        float stereoAmount = 0, sizeNorm = 0, delayMix = 0;
+        float c200 = 0;   // bass narrowing
+        float lp6200 = 0; // softening
     };
 
     /** Everything deriveControls reads, and nothing else, so that a block whose inputs equal the last block's,
@@ -187,53 +168,11 @@ private:
     /** The block's controls, derived again only when their inputs changed. */
     const BlockControls& controlsFor(const ControlInputs& in) noexcept;
 
-    /** Per-sample values handed from one stage of the signal flow to the next, for a chunk of samples. The
-        block is processed chunk by chunk, each stage over the whole chunk in turn, so that the work of
-        neighbouring samples can overlap. */
-    struct Chunk
-    {
-        static constexpr int kLength = 64;
-        static_assert(kLength == EarlyReflections::kLongestChunk);
-        /** One value per sample of the chunk, indexed by the sample's place in it. */
-        struct Samples
-        {
-            float& operator[](int i) noexcept { return values[i]; }
-            float operator[](int i) const noexcept { return values[i]; }
-            float* data() noexcept { return values; }
-            const float* data() const noexcept { return values; }
-            float* begin() noexcept { return values; }
-
-            alignas(32) float values[kLength]{};
-        };
-        Samples inL{}, inR{}, outL{}, outR{};
-        Samples mono{}, level{}, wander{}, drift{}, cents{}, x0{}, sub{};
-        Samples earlyL{}, earlyR{}, echoL{}, echoR{}, tankInL{}, tankInR{}, modRate{}, reverbL{}, reverbR{};
-        Samples phaseA{}, phaseB{}, duck{}, noiseL{}, noiseR{};
-        Samples bandLimited{}, scratch{};
-        Samples duckEnvelope{};
-        /** Four values per sample, one row of four after another: what several recursions that run side by side
-            take in or give out. */
-        struct Rows
-        {
-            float* data() noexcept { return values; }
-            const float* data() const noexcept { return values; }
-
-            alignas(32) float values[4 * kLength]{};
-        };
-        Rows frontRows{};
-    };
-
     // The plain reference's stages (PlainReference.cpp and the stages' files), one sample at a time.
 
-    /** What the front gives the later stages for one sample. */
-    struct FrontSample
-    {
-        float mono = 0, level = 0, wander = 0, drift = 0, cents = 0, x0 = 0, sub = 0, duck = 0, noiseL = 0, noiseR = 0;
-    };
-    /** Modulation, input analysis, high-pass, predelay and sub tap, ducking, detune depth and noise floor. */
-    FrontSample frontOfSample(float inL, float inR, const BlockControls& controls, const Advanced& advanced) noexcept;
     /** Bass narrowing, output diffusion, softening, detune and the stereo stages, of the banks' outputs. */
-    StereoPair reverbOutputOfSample(float l, float r, const FrontSample& front, const BlockControls& controls) noexcept;
+    StereoPair reverbOutputOfSample(float l, float r, const Front::Sample& frontSample,
+                                    const BlockControls& controls) noexcept;
 
     /** The work the chunks need done once per block before they run; what follows from controls that have not
         changed since the last block is kept. */
@@ -247,19 +186,12 @@ private:
                   const Advanced& advanced) noexcept;
 
     // The stages of runChunk.
-    void runFront(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
-    void frontInputs(int count) noexcept;
-    void frontRecursions(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
-    void frontOutputs(int count, const BlockControls& controls) noexcept;
 
     void runEcho(int count, const Advanced& advanced, bool withReverb) noexcept;
 
-    void runTankInput(int count, const BlockControls& controls, const Advanced& advanced, float sendBefore) noexcept;
     void runTank(int count, const BlockControls& controls) noexcept;
     void runReverbOutput(int count, const BlockControls& controls) noexcept;
     void runMix(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
-
-    static void clear(std::vector<float>& buffer) noexcept;
 
     double sampleRate = 48000.0;
     bool prepared = false;
@@ -270,39 +202,23 @@ private:
     BlockControls blockControls; // the controls of the last block, derived from blockInputs
     ControlInputs blockInputs{};
     bool controlsDerived = false;
-    // Diffusers: input and output pairs.
-    std::array<AllpassDiffuser, 2> inDiffL, inDiffR, outDiffL, outDiffR;
+    Front front;
+    std::array<AllpassDiffuser, 2> outDiffL, outDiffR;
 
     Detune detune;
 
-    // Predelay line (mono), also read by the early reflections and the sub tap.
-    std::vector<float> predelayLine;
-    int predelayWrite = 0;
     EarlyReflections earlyReflections;
     /** The predelay line as the early reflections read it. */
     EarlyReflections::Line predelayAsRead() const noexcept
     {
-        return {predelayLine.data(), static_cast<int>(predelayLine.size()), predelayWrite};
+        return {front.predelay(), front.predelayLength(), front.predelayPosition()};
     }
 
     StereoStages stereoStages;
     EchoLines echoes;
 
-    // Input analysis, input high-pass and band limiter.
-    OnePoleLP analysisLow, analysisMid;
-    std::array<float, 3> bandEnv{};
-    OnePoleHP inputHighPass;
-    FollowingCoefficient inputHighPassCoefficient;
-    OnePoleHP limiterHp;
-    OnePoleLP limiterLp1, limiterLp2;
-
     // Reverb output path.
     OnePoleLP narrowL, narrowR, softenL, softenR;
-    float duckEnv = 0.0f, duckGain = 1.0f;
-    juce::uint32 noiseSeed = 2654435769u;
-    OnePoleLP noiseLpL, noiseLpR;
-    std::array<float, 2> wanderPhase{0.0f, 1.7f};
-    std::array<float, 2> driftPhase{0.0f, 1.7f};
 
     // Vintage converter (its dither runs on across resets).
     VintageConverter converter;
@@ -316,21 +232,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VornDsp)
 };
-
-inline float VornDsp::advancePredelay(float h, int delaySamples) noexcept
-{
-    return advanceLine(predelayLine.data(), static_cast<int>(predelayLine.size()), predelayWrite, h, delaySamples);
-}
-
-inline float VornDsp::advanceLine(float* line, int n, int& write, float h, int delaySamples) noexcept
-{
-    // Delays longer than the line (out-of-range controls) read its oldest sample.
-    const int d = std::min(delaySamples, n);
-    const float x0 = line[indexBehind(write, d, n)];
-    line[write] = h;
-    if (++write >= n)
-        write = 0;
-    return x0;
-}
 
 } // namespace vorn
