@@ -18,11 +18,12 @@ using namespace voicing;
 void Front::prepare(double sampleRate)
 {
     const auto sr = static_cast<float>(sampleRate);
-    predelayLine.assign(static_cast<size_t>(std::max(1, juce::roundToInt(sampleRate))), 0.0f);
+    // The diffusers before the line, as the engine's allocation order has it (VornDsp::prepare).
     inDiffL[0].prepare(sampleRate, 3.7f, 0.58f);
     inDiffL[1].prepare(sampleRate, 9.1f, 0.54f);
     inDiffR[0].prepare(sampleRate, 4.3f, 0.58f);
     inDiffR[1].prepare(sampleRate, 10.7f, 0.54f);
+    predelayLine.assign(static_cast<size_t>(std::max(1, juce::roundToInt(sampleRate))), 0.0f);
     lp300 = onePoleCoefficient(300.0f, sr);
     lp3000 = onePoleCoefficient(3000.0f, sr);
     lp7600 = onePoleCoefficient(7600.0f, sr);

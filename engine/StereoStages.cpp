@@ -199,14 +199,15 @@ void StereoStages::prepare(double newSampleRate)
 
     const auto lineLength = [newSampleRate](double seconds)
     { return static_cast<size_t>(std::max(1, juce::roundToInt(newSampleRate * seconds))); };
-    depthLineL.assign(lineLength(0.044), 0.0f);
-    depthLineR.assign(depthLineL.size(), 0.0f);
-    headLineL.assign(lineLength(0.07), 0.0f);
-    headLineR.assign(headLineL.size(), 0.0f);
+    // The diffusers before the lines, as the engine's allocation order has it (VornDsp::prepare).
     blumleinDiffA[0].prepare(newSampleRate, 5.9f, 0.62f);
     blumleinDiffA[1].prepare(newSampleRate, 17.3f, 0.54f);
     blumleinDiffB[0].prepare(newSampleRate, 7.1f, 0.61f);
     blumleinDiffB[1].prepare(newSampleRate, 19.7f, 0.53f);
+    depthLineL.assign(lineLength(0.044), 0.0f);
+    depthLineR.assign(depthLineL.size(), 0.0f);
+    headLineL.assign(lineLength(0.07), 0.0f);
+    headLineR.assign(headLineL.size(), 0.0f);
     reset();
 }
 

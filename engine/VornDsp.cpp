@@ -22,19 +22,22 @@ void VornDsp::prepare(double newSampleRate, int)
     const auto sr = static_cast<float>(sampleRate);
     controlsDerived = false; // the sample rate and the lines' lengths are among what the controls follow
 
-    front.prepare(sampleRate);
-    earlyReflections.prepare(sampleRate, front.predelayLength());
-    echoes.prepare(sampleRate);
+    // The stages allocate their buffers in this order on purpose (and the front and the stereo stages theirs in their
+    // own order): where the buffers land in memory moves the engine's speed by several per cent, as lines that share
+    // cache sets evict each other. This order keeps the layout the speed figures were measured with.
     tank.prepare(sampleRate);
+    front.prepare(sampleRate);
     outDiffL[0].prepare(sampleRate, 13.3f, 0.52f);
     outDiffL[1].prepare(sampleRate, 29.7f, 0.48f);
     outDiffR[0].prepare(sampleRate, 15.1f, 0.52f);
     outDiffR[1].prepare(sampleRate, 31.9f, 0.48f);
+    stereoStages.prepare(sampleRate);
+    detune.prepare(sampleRate);
+    echoes.prepare(sampleRate);
+    earlyReflections.prepare(sampleRate, front.predelayLength());
+    converter.prepare(sampleRate);
     coeffs.c200 = onePoleCoefficient(200.0f, sr);
     coeffs.lp6200 = onePoleCoefficient(6200.0f, sr);
-    detune.prepare(sampleRate);
-    stereoStages.prepare(sampleRate);
-    converter.prepare(sampleRate);
     prepared = true;
     reset();
 }
