@@ -5,6 +5,8 @@
 #include "engine/Voicing.h"
 #include "engine/VornDsp.h"
 
+#include <tuple>
+
 namespace vorn
 {
 
@@ -48,20 +50,11 @@ VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameter
     if (reverbFeedsEcho)
         echo = processEcho(frontOut.mono, inR, reverb.first, reverb.second, advanced);
 
-    // Mix: the ducked wet reverb and the noise floor, then the early reflections and echoes, which bypass the
-    // tank, the stereo stages and the ducking.
-    const float tail = k.tail, gain = advanced.outputGain;
-    const float wetL = reverb.first * tail * gain * frontOut.duck + frontOut.noiseL;
-    const float wetR = reverb.second * tail * gain * frontOut.duck + frontOut.noiseR;
-    StereoPair out{(wetL + tail * early.first * gain) + echo.first * k.delayMix * gain,
-                   (wetR + tail * early.second * gain) + echo.second * k.delayMix * gain};
-
-    if (advanced.vintageConv)
-        out = processVintageConverter(out.first, out.second);
-
-    // Dry/wet and the soft limit.
-    const StereoPair result{softLimitOutput(inL * (1.0f - k.dw) + k.dw * out.first),
-                            softLimitOutput(inR * (1.0f - k.dw) + k.dw * out.second)};
+    // Mix, converter, dry/wet and the soft limit.
+    const StereoPair result =
+        mix.processSample({inL, inR, reverb.first, reverb.second, early.first, early.second, echo.first, echo.second,
+                           frontOut.duck, frontOut.noiseL, frontOut.noiseR},
+                          k, advanced);
 
     if (trace != nullptr && trace->samples.size() < trace->samples.capacity())
         trace->samples.push_back({{frontOut.x0, frontOut.sub, frontOut.wander, frontOut.drift, frontOut.cents,
@@ -78,21 +71,8 @@ VornDsp::StereoPair VornDsp::processSample(float inL, float inR, const Parameter
 VornDsp::StereoPair VornDsp::reverbOutputOfSample(float l, float r, const Front::Sample& frontOut,
                                                   const BlockControls& k) noexcept
 {
-    // Bass narrowing: the lows move towards mono.
-    const float gL = narrowL.processWith(l, coeffs.c200);
-    const float gR = narrowR.processWith(r, coeffs.c200);
-    const float lowMid = (gL + gR) * 0.5f;
-    l = l + kBassNarrowing * (lowMid - gL);
-    r = r + kBassNarrowing * (lowMid - gR);
-
-    // Output diffusion.
-    l = diffuse(l, outDiffL, k.outputDiffusion);
-    r = diffuse(r, outDiffR, k.outputDiffusion);
-
-    // Softening: a share of a 6.2 kHz low-pass, as much as the character preset asks.
-    const float s = k.softening;
-    l = l * (1.0f - kSoftening * s) + kSoftening * s * softenL.processWith(l, coeffs.lp6200);
-    r = r * (1.0f - kSoftening * s) + kSoftening * s * softenR.processWith(r, coeffs.lp6200);
+    // Bass narrowing, output diffusion and softening.
+    std::tie(l, r) = reverbOutput.processSample(l, r, k);
 
     // Detune, while it is on.
     if (k.detune != 0.0f)

@@ -138,7 +138,7 @@ void VornDsp::runChunk(int count, const BlockControls& k, const Parameters& para
     runReverbOutput(count, k);
     if (reverbFeedsEcho)
         runEcho(count, advanced, true);
-    runMix(count, k, advanced);
+    mix.process(count, k, advanced, chunk);
     if (trace != nullptr)
         traceChunk();
 }
@@ -210,38 +210,7 @@ void VornDsp::runTank(int count, const BlockControls& k) noexcept
 
 void VornDsp::runReverbOutput(int count, const BlockControls& k) noexcept
 {
-    const float s = k.softening;
-    auto lowL = narrowL, lowR = narrowR;
-    for (int j = 0; j < count; ++j)
-    {
-        const float bankOutL = chunk.reverbL[j], bankOutR = chunk.reverbR[j];
-
-        // Bass narrowing: the lows move towards mono.
-        const float gL = lowL.processWith(bankOutL, coeffs.c200);
-        const float gR = lowR.processWith(bankOutR, coeffs.c200);
-        const float lowMid = (gL + gR) * 0.5f;
-        chunk.reverbL[j] = bankOutL + kBassNarrowing * (lowMid - gL);
-        chunk.reverbR[j] = bankOutR + kBassNarrowing * (lowMid - gR);
-    }
-    narrowL = lowL;
-    narrowR = lowR;
-
-    // Output diffusion.
-    diffuseRun(chunk.reverbL.data(), chunk.reverbL.data(), chunk.scratch.data(), count, outDiffL, k.outputDiffusion,
-               wideLanes);
-    diffuseRun(chunk.reverbR.data(), chunk.reverbR.data(), chunk.scratch.data(), count, outDiffR, k.outputDiffusion,
-               wideLanes);
-
-    // Softening: a share of a 6.2 kHz low-pass, as much as the character preset asks.
-    auto softL = softenL, softR = softenR;
-    for (int j = 0; j < count; ++j)
-    {
-        const float l2 = chunk.reverbL[j], r2 = chunk.reverbR[j];
-        chunk.reverbL[j] = l2 * (1.0f - kSoftening * s) + kSoftening * s * softL.processWith(l2, coeffs.lp6200);
-        chunk.reverbR[j] = r2 * (1.0f - kSoftening * s) + kSoftening * s * softR.processWith(r2, coeffs.lp6200);
-    }
-    softenL = softL;
-    softenR = softR;
+    reverbOutput.process(chunk.reverbL.data(), chunk.reverbR.data(), chunk.scratch.data(), count, k, wideLanes);
 
     // Detune, while it is on.
     if (k.detune != 0.0f)
@@ -249,48 +218,6 @@ void VornDsp::runReverbOutput(int count, const BlockControls& k) noexcept
 
     // Stereo stages: depth, psycho-Blumlein, headspace.
     stereoStages.process(chunk.reverbL.data(), chunk.reverbR.data(), chunk.drift.data(), count, wideLanes);
-}
-
-void VornDsp::runMix(int count, const BlockControls& k, const Advanced& advanced) noexcept
-{
-    // The ducking gain and the noise floor come from the front's loop (runFront).
-    // The rest is independent from sample to sample but for the converter: four samples at a time.
-    // Mix: the wet reverb, then the early reflections and echoes, which bypass the tank, the stereo stages and the
-    // ducking.
-    const Float4 tail = splat<Float4>(k.tail), gain = splat<Float4>(advanced.outputGain),
-                 delayMix = splat<Float4>(k.delayMix);
-    const Float4 dry = splat<Float4>(1.0f - k.dw), wet = splat<Float4>(k.dw), knee = splat<Float4>(kOutputKnee);
-    float* outL = chunk.outL.data();
-    float* outR = chunk.outR.data();
-    for (int j = 0; j < count; j += 4)
-    {
-        const Float4 duck4 = load<Float4>(chunk.duck.data() + j);
-        const Float4 wetL =
-            load<Float4>(chunk.reverbL.data() + j) * tail * gain * duck4 + load<Float4>(chunk.noiseL.data() + j);
-        const Float4 wetR =
-            load<Float4>(chunk.reverbR.data() + j) * tail * gain * duck4 + load<Float4>(chunk.noiseR.data() + j);
-        store(outL + j, (wetL + tail * load<Float4>(chunk.earlyL.data() + j) * gain) +
-                            load<Float4>(chunk.echoL.data() + j) * delayMix * gain);
-        store(outR + j, (wetR + tail * load<Float4>(chunk.earlyR.data() + j) * gain) +
-                            load<Float4>(chunk.echoR.data() + j) * delayMix * gain);
-    }
-
-    // Converter.
-    if (advanced.vintageConv)
-        converter.process(outL, outR, count);
-
-    // Dry/wet and limit: the soft limit only for the rare sample beyond its knee.
-    for (int j = 0; j < count; j += 4)
-        for (float* channel : {outL, outR})
-        {
-            const float* in = channel == outL ? chunk.inL.data() : chunk.inR.data();
-            const Float4 out = load<Float4>(in + j) * dry + wet * load<Float4>(channel + j);
-            store(channel + j, out);
-            const Int4 beyond = (out > knee) | (out < -knee);
-            if (anyLane(beyond))
-                for (int i = j; i < j + 4; ++i)
-                    channel[i] = softLimitOutput(channel[i]);
-        }
 }
 
 } // namespace vorn

@@ -19,7 +19,6 @@ VornDsp::VornDsp() = default;
 void VornDsp::prepare(double newSampleRate, int)
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite(newSampleRate) ? newSampleRate : 48000.0;
-    const auto sr = static_cast<float>(sampleRate);
     controlsDerived = false; // the sample rate and the lines' lengths are among what the controls follow
 
     // The stages allocate their buffers in this order on purpose (and the front and the stereo stages theirs in their
@@ -27,17 +26,12 @@ void VornDsp::prepare(double newSampleRate, int)
     // cache sets evict each other. This order keeps the layout the speed figures were measured with.
     tank.prepare(sampleRate);
     front.prepare(sampleRate);
-    outDiffL[0].prepare(sampleRate, 13.3f, 0.52f);
-    outDiffL[1].prepare(sampleRate, 29.7f, 0.48f);
-    outDiffR[0].prepare(sampleRate, 15.1f, 0.52f);
-    outDiffR[1].prepare(sampleRate, 31.9f, 0.48f);
+    reverbOutput.prepare(sampleRate);
     stereoStages.prepare(sampleRate);
     detune.prepare(sampleRate);
     echoes.prepare(sampleRate);
     earlyReflections.prepare(sampleRate, front.predelayLength());
-    converter.prepare(sampleRate);
-    coeffs.c200 = onePoleCoefficient(200.0f, sr);
-    coeffs.lp6200 = onePoleCoefficient(6200.0f, sr);
+    mix.prepare(sampleRate);
     prepared = true;
     reset();
 }
@@ -47,14 +41,10 @@ void VornDsp::reset()
     front.reset();
     echoes.reset();
     tank.reset();
-    for (auto* pair : {&outDiffL, &outDiffR})
-        for (auto& diffuser : *pair)
-            diffuser.reset();
-    for (auto* lp : {&narrowL, &narrowR, &softenL, &softenR})
-        lp->reset();
+    reverbOutput.reset();
     detune.reset();
     stereoStages.reset();
-    converter.reset();
+    mix.reset();
 }
 
 void VornDsp::process(juce::AudioBuffer<float>& buffer, const Parameters& parameters, const Advanced& advanced,

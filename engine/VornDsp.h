@@ -11,8 +11,10 @@
 #include "engine/Filters.h"
 #include "engine/Front.h"
 #include "engine/LaneMath.h"
+#include "engine/Mix.h"
 #include "engine/PitchShifter.h"
 #include "engine/Random.h"
+#include "engine/ReverbOutput.h"
 #include "engine/StereoStages.h"
 #include "engine/Tank.h"
 #include "engine/TankBank.h"
@@ -101,7 +103,7 @@ public:
     }
 
     /** 13.5 kHz low-pass, 16-bit truncation, a slight non-linearity and dither. */
-    StereoPair processVintageConverter(float l, float r) noexcept { return converter.processSample(l, r); }
+    StereoPair processVintageConverter(float l, float r) noexcept { return mix.converter.processSample(l, r); }
 
     /** The two echo lines for one sample; mono and inR are the raw inputs, reverbL/R the stereo-staged reverb. */
     StereoPair processEcho(float mono, float inR, float reverbL, float reverbR, const Advanced& advanced) noexcept
@@ -143,13 +145,6 @@ public:
     void attachTrace(StageTrace* newTrace) noexcept { trace = newTrace; }
 
 private:
-    /** Coefficients that depend only on the sample rate, computed by prepare with the stages' own formulas. */
-    struct Coefficients
-    {
-        float c200 = 0;   // bass narrowing
-        float lp6200 = 0; // softening
-    };
-
     /** Everything deriveControls reads, and nothing else, so that a block whose inputs equal the last block's,
         bit for bit, keeps its controls. Floats and ints only: no padding can hide in the comparison. */
     struct ControlInputs
@@ -191,19 +186,17 @@ private:
 
     void runTank(int count, const BlockControls& controls) noexcept;
     void runReverbOutput(int count, const BlockControls& controls) noexcept;
-    void runMix(int count, const BlockControls& controls, const Advanced& advanced) noexcept;
 
     double sampleRate = 48000.0;
     bool prepared = false;
     bool wideLanes = wideLanesAvailable();
-    Coefficients coeffs;
 
     Tank tank;
     BlockControls blockControls; // the controls of the last block, derived from blockInputs
     ControlInputs blockInputs{};
     bool controlsDerived = false;
     Front front;
-    std::array<AllpassDiffuser, 2> outDiffL, outDiffR;
+    ReverbOutput reverbOutput;
 
     Detune detune;
 
@@ -217,11 +210,7 @@ private:
     StereoStages stereoStages;
     EchoLines echoes;
 
-    // Reverb output path.
-    OnePoleLP narrowL, narrowR, softenL, softenR;
-
-    // Vintage converter (its dither runs on across resets).
-    VintageConverter converter;
+    Mix mix; // with the vintage converter, whose dither runs on across resets
 
     Chunk chunk;
     StageTrace* trace = nullptr;
