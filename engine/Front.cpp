@@ -221,7 +221,7 @@ void Front::recursions(int count, const BlockControls& k, const Advanced& advanc
         chunk.sub[j] = sub;
         chunk.level[j] = level;
 
-        // The band limiter of the tank's input, when no echo is sent to it (else runTankInput runs it).
+        // The band limiter of the tank's input, when no echo is sent to it (else tankInput runs it).
         if (limitHere)
             chunk.bandLimited[j] = bandlimitWith(limiterHigh, limiterLow1, limiterLow2, 0.0f + (x0 + sub));
 

@@ -1,7 +1,8 @@
-// The signal flow of a chunk, stage by stage, and the controls a block derives from the records. The stages, in
-// the order the signal meets them: modulation (wander and drift), input analysis, input high-pass, predelay and
-// sub tap, ducking and noise floor (run in the front's loop), tank input and diffusion, tank, early reflections,
-// bass narrowing, output diffusion, softening, detune, stereo stages, echoes, mix, converter, dry/wet and limit.
+// The signal flow of a chunk, stage object by stage object, and the controls a block derives from the records. The
+// stages, in the order the signal meets them: the front (modulation, input analysis, input high-pass, predelay and
+// sub tap, ducking and noise floor), the early reflections, the echoes, the tank's input and diffusion, the tank, the
+// reverb's output (bass narrowing, output diffusion, softening), detune, the stereo stages, and the mix (converter,
+// dry/wet and limit).
 #include "engine/Voicing.h"
 #include "engine/VornDsp.h"
 
