@@ -24,8 +24,24 @@ done
 [ -n "${server:-}" ] || { echo "with-display: no Xvfb display could be started" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$number"
 
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+# The window manager is ready once it has published what it supports; a window opened before that meets a display
+# without the window manager's atoms and fails with BadAtom. A manager that does not come up is started once more,
+# then the run stops with its log.
+wm_ready() { xprop -root _NET_SUPPORTED 2>/dev/null | grep -q "_NET_WM_STATE"; }
+for attempt in 1 2; do
+    openbox >"$work/openbox.log" 2>&1 &
+    wm=$!
+    for _ in $(seq 150); do
+        wm_ready && break
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.1
+    done
+    wm_ready && break
+    kill "$wm" 2>/dev/null || true
+    wm=""
+    echo "with-display: openbox did not come up (attempt $attempt):" >&2
+    cat "$work/openbox.log" >&2
+done
+[ -n "${wm:-}" ] || { echo "with-display: no window manager on $DISPLAY" >&2; exit 1; }
 
 "$@"
