@@ -430,13 +430,14 @@ VORN_LANES_INLINE F fastTanh(F x) noexcept
 {
     const F a = select(x < splat<F>(0.0f), -x, x);
     const F x2 = x * x;
-    const F near = x * (splat<F>(135135.0f) + x2 * (splat<F>(17325.0f) + x2 * (splat<F>(378.0f) + x2))) /
-                   (splat<F>(135135.0f) + x2 * (splat<F>(62370.0f) + x2 * (splat<F>(3150.0f) + x2 * splat<F>(28.0f))));
+    const F closeIn =
+        x * (splat<F>(135135.0f) + x2 * (splat<F>(17325.0f) + x2 * (splat<F>(378.0f) + x2))) /
+        (splat<F>(135135.0f) + x2 * (splat<F>(62370.0f) + x2 * (splat<F>(3150.0f) + x2 * splat<F>(28.0f))));
     // Beyond 10 the result is 1 in single precision: the exponential need not grow further.
     const F e = expOfSmall(splat<F>(2.0f) * select(a < splat<F>(10.0f), a, splat<F>(10.0f)));
     const F magnitude = splat<F>(1.0f) - splat<F>(2.0f) / (e + splat<F>(1.0f));
-    const F far = select(x < splat<F>(0.0f), -magnitude, magnitude);
-    return select(a < splat<F>(1.0f), near, far);
+    const F farOut = select(x < splat<F>(0.0f), -magnitude, magnitude);
+    return select(a < splat<F>(1.0f), closeIn, farOut);
 }
 
 /** The same three in one lane, for code that goes sample by sample: the same operations, so the same results as

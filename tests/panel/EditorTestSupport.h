@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OverlayTestSupport.h"
 #include "PanelTestSupport.h"
+#include "support/MessagePump.h"
 
 #include "editor/PluginEditor.h"
 #include "plugin/PresetTestSupport.h"

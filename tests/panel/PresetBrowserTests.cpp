@@ -1,5 +1,5 @@
-#include "OverlayTestSupport.h"
 #include "PanelTestSupport.h"
+#include "support/MessagePump.h"
 
 #include "editor/PluginEditor.h"
 #include "panel/Palette.h"

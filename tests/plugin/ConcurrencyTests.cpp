@@ -1,6 +1,7 @@
 // The host's audio thread keeps calling processBlock while the message thread loads and steps programs, saves and
 // restores the state, presses BUZZER and opens and closes the editor. Run under ThreadSanitizer by
 // scripts/sanitizers.sh; here it checks that nothing crashes, the audio stays sane and the last state set wins.
+#include "support/MessagePump.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +15,8 @@ using vorn::test::makePreparedProcessor;
 using vorn::test::setParameter;
 using vorn::test::valueOf;
 
-namespace juce
-{
-// The framework's own step of its message loop; modal loops are off, so the test runs the queue with it.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-void deliverPendingMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-    {
-    }
-}
-
 std::map<juce::String, float> allValues(VornReverbAudioProcessor& processor)
 {
     std::map<juce::String, float> values;
@@ -139,18 +127,18 @@ TEST(Concurrency, MessageThreadWorkDuringPlaybackLeavesTheLastStateSet)
             {
                 audio.waitForNextBlock();
                 juce::Thread::sleep(20);
-                deliverPendingMessages();
+                vorn_test::pumpMessages();
             }
             delete editor;
         }
-        deliverPendingMessages();
+        vorn_test::pumpMessages();
     }
 
     processor->setStateInformation(finalState.getData(), int(finalState.getSize()));
     audio.waitForNextBlock();
     audio.waitForNextBlock();
     audio.stop();
-    deliverPendingMessages();
+    vorn_test::pumpMessages();
 
     EXPECT_GT(audio.blocks.load(), 60);
     EXPECT_EQ(audio.badSamples.load(), 0);
