@@ -50,8 +50,9 @@ float echoReadPosition(float write, float delay, float mod, float lineLength) no
 void EchoLines::prepare(double newSampleRate)
 {
     sampleRate = static_cast<float>(newSampleRate);
-    echoLineL.assign(static_cast<size_t>(std::max(1, juce::roundToInt(newSampleRate * 1.1))), 0.0f);
-    echoLineR.assign(echoLineL.size(), 0.0f);
+    echoLines.allocate(2, static_cast<size_t>(std::max(1, juce::roundToInt(newSampleRate * 1.1))));
+    echoLineL = echoLines.line(0);
+    echoLineR = echoLines.line(1);
     lp11800 = onePoleCoefficient(11800.0f, sampleRate);
     lp6500 = onePoleCoefficient(6500.0f, sampleRate);
     lfoIncrement = 0.6911504f / sampleRate;

@@ -3,6 +3,7 @@
 #include "engine/EngineRecords.h"
 #include "engine/Filters.h"
 #include "engine/LaneMath.h"
+#include "engine/LineStorage.h"
 
 #include <cstddef>
 #include <utility>
@@ -61,7 +62,8 @@ private:
     float sampleRate = 48000.0f;
     float lp11800 = 0.0f, lp6500 = 0.0f; // the taps' and the feedback's low-passes
     float lfoIncrement = 0.0f;           // 2*pi*0.11/sr
-    std::vector<float> echoLineL, echoLineR;
+    LineStorage echoLines;               // both lines' buffers
+    LineBuffer echoLineL, echoLineR;
     int echoWrite = 0;
     bool echoActive = false;
     OnePoleLP echoTapL, echoTapR, echoFeedbackL, echoFeedbackR;

@@ -291,14 +291,20 @@ void Tank::prepare(double newSampleRate)
     bankR = Bank();
     banksPrepared = false;
     const auto lineSamples = static_cast<size_t>(std::max(8, juce::roundToInt(newSampleRate)));
+
+    lines.allocate(16, lineSamples);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        bankL[i].buffer = lines.line(i);
+        bankR[i].buffer = lines.line(8 + i);
+    }
+
     for (size_t i = 0; i < 8; ++i)
     {
         const auto k = static_cast<float>(i);
-        bankL[i].buffer.assign(lineSamples, 0.0f);
         bankL.length[i] = kLineLengths[i];
         bankL.phase[i] = 1.31f * k;
         bankL.rate[i] = 0.8f + 0.21f * k;
-        bankR[i].buffer.assign(lineSamples, 0.0f);
         bankR.length[i] = kLineLengths[i + 8];
         bankR.phase[i] = 1.9f + 0.77f * k;
         bankR.rate[i] = 0.95f + 0.17f * k;

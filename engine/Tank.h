@@ -73,6 +73,7 @@ private:
     float sampleRate = 48000.0f;
     float c200 = 0.0f, c2500 = 0.0f; // the band splits
     Bank bankL, bankR;
+    LineStorage lines; // the sixteen lines' buffers
     Controls prepared{};
     bool banksPrepared = false; // false: none yet
     int runLimit = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/LineStorage.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -9,11 +11,11 @@
 namespace vorn
 {
 
-/** One delay line of a tank bank: its circular buffer of one second. */
+/** One delay line of a tank bank: its circular buffer of one second, in the tank's storage. */
 class Line
 {
 public:
-    std::vector<float> buffer;
+    LineBuffer buffer;
 };
 
 /** The eight lines of a tank bank with their state kept lane by lane, so that the eight run together:
